@@ -1,0 +1,186 @@
+#include "card_table/CardForm.h"
+
+#include "card_table/FILEEXST.h"
+#include "card_table/ImageControl.h"
+#include "card_table/IniReadWrite.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QString Caption = QStringLiteral("Η Τράπουλα του Zuvex");
+const QString ProfileFileName = QStringLiteral("ZELPA.ini");
+const QString ProfileSection = QStringLiteral("FILES");
+
+// "MS Sans Serif" bold; where it is missing, a sans-serif face with the
+// Greek letters.
+QFont tableFont(qreal pointSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QString slotKey(int index)
+{
+    return QStringLiteral("CARD") + QString::number(index + 1);
+}
+
+} // namespace
+
+CardForm::CardForm(CardFormServices services, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_services(std::move(services)),
+      m_units(Units::forWidget(this))
+{
+    setWindowTitle(Caption);
+    resize(m_units.pixelRect(QRectF(0, 0, 1024.5, 619.5)).size());
+    createControls();
+}
+
+void CardForm::createControls()
+{
+    const auto button = [this](const QString &text, const QRectF &place, qreal fontSize,
+                               QWidget *parent) {
+        auto *b = new QPushButton(text, parent);
+        b->setFont(tableFont(fontSize));
+        b->setAutoDefault(false);
+        setPointGeometry(b, m_units, place);
+        return b;
+    };
+    const auto label = [this](const QString &text, const QRectF &place) {
+        auto *l = new QLabel(text, this);
+        l->setFont(tableFont(13.5));
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setPointGeometry(l, m_units, place);
+        return l;
+    };
+
+    // Later children lie above earlier ones, so the controls are made from
+    // the bottom of the stack up.
+    for (int i = 0; i < SlotCount; ++i) {
+        card[i] = new ImageControl(true, this);
+        const QRectF place = i == SlotCount - 1 ? QRectF(33.75, 90.75, 249.75, 159.75)
+                                                : QRectF(37.5, 88.5, 249.75, 159.75);
+        setPointGeometry(card[i], m_units, place);
+        card[i]->hide();
+        connect(card[i], &ImageControl::clicked, this, [this, i] { card_Click(i); });
+        connect(card[i], &ImageControl::doubleClicked, this, [this, i] { card_DblClick(i); });
+    }
+
+    BIGcard = new ImageControl(false, this);
+    setPointGeometry(BIGcard, m_units, QRectF(54.75, 383.25, 249.75, 159.75));
+    BIGcard->hide();
+
+    Label1 = label(QStringLiteral("ΥΠΟΛΟΙΠΟ :"), QRectF(552.75, 8.25, 98.25, 28.5));
+    card_val = label(QStringLiteral("00"), QRectF(652.5, 8.25, 29.25, 21.75));
+
+    eXITCOM = button(QStringLiteral("ΕΞΟΔΟΣ"), QRectF(0, 0, 110, 36.75), 8.25, this);
+    Command1 = button(QStringLiteral("ΟΛΕΣ ΟΙ ΚΑΡΤΕΣ"), QRectF(109.5, 0, 110, 36.75), 8.25, this);
+    PIC_ADD = button(QStringLiteral("ΠΡΟΣΘΗΚΗ ΕΙΚΟΝΩΝ"), QRectF(219, -1.5, 110, 38.25), 8.25, this);
+    PIC_ADD->setCheckable(true);
+    Command2 = button(QStringLiteral("MIA - MIA"), QRectF(329.25, 0, 110, 36.75), 8.25, this);
+    Command4 = button(QStringLiteral("ΞΑΝΑ"), QRectF(439.5, 0, 110, 36.75), 8.25, this);
+
+    Frame = new QGroupBox(this);
+    Frame->setAutoFillBackground(true);  // nothing beneath shows through
+    setPointGeometry(Frame, m_units, QRectF(450.75, 87.75, 360, 203.25));
+    V_Image = new ImageControl(false, Frame);
+    setPointGeometry(V_Image, m_units, Units::pointsFromTwips(QRectF(285, 1215, 11055, 9360)));
+    Command3 = button(QStringLiteral("X"), Units::pointsFromTwips(QRectF(45, 135, 495, 450)), 12,
+                      Frame);
+    Command3->raise();
+    Frame->hide();
+
+    connect(eXITCOM, &QPushButton::clicked, this, &CardForm::eXITCOM_Click);
+    connect(Command1, &QPushButton::clicked, this, &CardForm::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &CardForm::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &CardForm::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &CardForm::Command4_Click);
+
+    setTabOrder(eXITCOM, Command1);
+    setTabOrder(Command1, Command2);
+    setTabOrder(Command2, PIC_ADD);
+    setTabOrder(PIC_ADD, Command3);
+    setTabOrder(Command3, Command4);
+}
+
+void CardForm::start()
+{
+    Load();
+    showMaximized();
+    eXITCOM->setFocus();
+}
+
+QSizeF CardForm::innerSizePoints() const
+{
+    return m_units.pointSize(size());
+}
+
+int CardForm::picAddValue() const
+{
+    return PIC_ADD->isChecked() ? 1 : 0;
+}
+
+void CardForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Activate();
+}
+
+void CardForm::Load()
+{
+    m_module2.StartDir = m_services.currentDirectory();
+    m_module2.ProfileName = ProfileFileName;
+
+    m_services.showSplash();
+
+    for (int i = 0; i < SlotCount; ++i) {
+        const QString path = ReadProfileValue(ProfileSection, slotKey(i), QString(),
+                                              m_module2.profilePath());
+        card[i]->setPicture(CheckFileExists(path) == -1 ? m_services.loadPicture(path) : Picture());
+    }
+
+    fillDeck();
+}
+
+void CardForm::fillDeck()
+{
+    for (std::int16_t p = 0; p < SlotCount; ++p)
+        m_module2.DeckOrder[p] = p;
+    m_module2.DeckLast = SlotCount - 1;
+    card_val->setText(QString::number(m_module2.DeckLast + 1));
+}
+
+void CardForm::Activate()
+{
+    const QSizeF inner = innerSizePoints();
+    m_module2.TableWidth = float(inner.width());
+    m_module2.TableHeight = float(inner.height());
+}
+
+void CardForm::eXITCOM_Click()
+{
+    m_services.endProgram();
+}
+
+void CardForm::Command1_Click() {}
+
+void CardForm::Command2_Click() {}
+
+void CardForm::Command3_Click() {}
+
+void CardForm::Command4_Click() {}
+
+void CardForm::card_Click(int) {}
+
+void CardForm::card_DblClick(int) {}
+
+void CardForm::ServerNotFount() {}

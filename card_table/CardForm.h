@@ -1,0 +1,76 @@
+#pragma once
+
+#include "card_table/CardFormServices.h"
+#include "card_table/Module2.h"
+#include "platform/Units.h"
+
+#include <QWidget>
+
+#include <array>
+
+class ImageControl;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+// The card table: the main window with its twenty card slots, the large view,
+// the zoom frame, the row of buttons and the counter.
+class CardForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SlotCount = 20;
+
+    explicit CardForm(CardFormServices services, QWidget *parent = nullptr);
+
+    // Runs Load, then shows the window maximized with the focus on "ΕΞΟΔΟΣ".
+    void start();
+
+    Module2 &state() { return m_module2; }
+    const Module2 &state() const { return m_module2; }
+    const SelectFile &selectFile() const { return m_selectFile; }
+    const Units &units() const { return m_units; }
+
+    // The window's inner size in points, as measured now.
+    QSizeF innerSizePoints() const;
+
+    // Handlers, named after their control and event.
+    void Load();
+    void Activate();
+    void eXITCOM_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void card_Click(int index);
+    void card_DblClick(int index);
+    void ServerNotFount();
+
+    // The controls, in the stacking order of the window, top-most first.
+    QGroupBox *Frame = nullptr;
+    QPushButton *Command3 = nullptr;
+    ImageControl *V_Image = nullptr;
+    QPushButton *Command4 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *PIC_ADD = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *eXITCOM = nullptr;
+    QLabel *card_val = nullptr;
+    QLabel *Label1 = nullptr;
+    ImageControl *BIGcard = nullptr;
+    std::array<ImageControl *, SlotCount> card{};
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void createControls();
+    void fillDeck();
+    int picAddValue() const;
+
+    CardFormServices m_services;
+    Module2 m_module2;
+    SelectFile m_selectFile;
+    Units m_units;
+};

@@ -1,0 +1,17 @@
+#include "card_table/CardFormServices.h"
+
+#include <QApplication>
+#include <QDir>
+
+CardFormServices CardFormServices::system()
+{
+    CardFormServices services;
+    services.currentDirectory = [] { return QDir::currentPath(); };
+    services.showSplash = [] {};
+    services.loadPicture = [loader = PictureLoader(PictureLoader::screenBound())](const QString &path) {
+        return loader.load(path);
+    };
+    services.beep = [] { QApplication::beep(); };
+    services.endProgram = [] { QCoreApplication::exit(0); };
+    return services;
+}

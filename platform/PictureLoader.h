@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// A displayable picture. Copies share one decoded image (QImage is
+// implicitly shared), so a slot and the views that show it hold the same
+// picture object, never a second decode.
+struct Picture
+{
+    QImage image;
+
+    bool isNull() const { return image.isNull(); }
+};
+
+// Makes pictures from files. The format is taken from the file's content,
+// the EXIF orientation is applied, and nothing is decoded larger than
+// maxSize (device pixels), which lets JPEG decode at 1/2, 1/4 or 1/8 scale.
+class PictureLoader
+{
+public:
+    explicit PictureLoader(QSize maxSize = QSize());
+
+    // The bound for the largest view on the primary screen.
+    static QSize screenBound();
+
+    QSize maxSize() const { return m_maxSize; }
+
+    // The empty picture for an empty name, and for a file that does not
+    // decode.
+    Picture load(const QString &path) const;
+
+    // The size to decode an image of fullSize at (before any EXIF rotation),
+    // given whether that rotation turns it by 90 or 270 degrees.
+    QSize decodeSize(QSize fullSize, bool rotatedQuarter) const;
+
+private:
+    QSize m_maxSize;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// Stand-ins for the Windows profile (INI file) functions, on narrow
+// NUL-ended strings.
+
+// Copies the value of key in section of file into buffer (at most size - 1
+// bytes, NUL-ended), or def when the file, section or key is missing.
+// Returns the number of bytes copied, the NUL not counted.
+std::uint32_t GetPrivateProfileStringA(const char *section, const char *key, const char *def,
+                                       char *buffer, std::uint32_t size, const char *file);
+
+// Writes key=value into section of file, creating file and section when
+// missing. Returns non-zero on success, zero on failure.
+std::int32_t WritePrivateProfileStringA(const char *section, const char *key, const char *value,
+                                        const char *file);

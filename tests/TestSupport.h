@@ -1,0 +1,43 @@
+#pragma once
+
+#include "card_table/CardForm.h"
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+// Services for a CardForm under test: no splash, no sound, no real exit;
+// beeps and exits are counted instead.
+struct TestServices
+{
+    QString currentDirectory;
+    int beeps = 0;
+    int exits = 0;
+    int decodes = 0;
+
+    CardFormServices make()
+    {
+        CardFormServices s = CardFormServices::system();
+        s.currentDirectory = [this] { return currentDirectory; };
+        s.showSplash = [] {};
+        s.beep = [this] { ++beeps; };
+        s.endProgram = [this] { ++exits; };
+        auto load = s.loadPicture;
+        s.loadPicture = [this, load](const QString &path) {
+            ++decodes;
+            return load(path);
+        };
+        return s;
+    }
+};
+
+// Writes a small solid-colour JPEG (or another format, by suffix or format).
+inline bool writeTestImage(const QString &path, const QColor &colour, QSize size = QSize(84, 60),
+                           const char *format = "JPG")
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path, format);
+}
