@@ -4,7 +4,7 @@
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
 
-#include <QEvent>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -132,6 +132,16 @@ void CardForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Activate();
+}
+
+void CardForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The window system may activate the window before the maximized size
+    // has settled, and the window has no control box for the user to resize
+    // it: a new size of the active maximized window is the maximized size.
+    if (isMaximized() && isActiveWindow())
         Activate();
 }
 
