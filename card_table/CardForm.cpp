@@ -8,6 +8,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <vector>
 
 namespace {
 
@@ -152,11 +155,26 @@ void CardForm::Load()
 
     m_services.showSplash();
 
+    // Reads and probes go in slot order; the decodes, the slow part, run on
+    // all cores, and the slots are filled once every decode has finished.
+    struct StoredPicture
+    {
+        int slot;
+        QString path;
+    };
+    std::vector<StoredPicture> stored;
     for (int i = 0; i < SlotCount; ++i) {
         const QString path = ReadProfileValue(ProfileSection, slotKey(i), QString(),
                                               m_module2.profilePath());
-        card[i]->setPicture(CheckFileExists(path) == -1 ? m_services.loadPicture(path) : Picture());
+        card[i]->setPicture(Picture());
+        if (CheckFileExists(path) == -1)
+            stored.push_back({i, path});
     }
+    const auto &loadPicture = m_services.loadPicture;
+    const std::vector<Picture> pictures = QtConcurrent::blockingMapped<std::vector<Picture>>(
+        stored, [&loadPicture](const StoredPicture &s) { return loadPicture(s.path); });
+    for (size_t k = 0; k < stored.size(); ++k)
+        card[stored[k].slot]->setPicture(pictures[k]);
 
     fillDeck();
 }

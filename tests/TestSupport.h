@@ -6,16 +6,18 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // Services for a CardForm under test: no splash, no sound, no real exit;
 // beeps and exits are counted instead.
 struct TestServices
 {
+
     QString currentDirectory;
     int beeps = 0;
     int exits = 0;
-    int decodes = 0;
+    std::atomic<int> decodes = 0;  // the loader runs on worker threads
 
     CardFormServices make()
     {

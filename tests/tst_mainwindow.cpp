@@ -36,7 +36,7 @@ private:
 
 void tst_mainwindow::init()
 {
-    m_services = TestServices();
+    m_services.exits = 0;
     m_services.currentDirectory = m_dir.path();
     m_form = std::make_unique<CardForm>(m_services.make());
 }
