@@ -3,9 +3,12 @@
 #include "platform/PictureLoader.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class tst_pictureloader : public QObject
 {
@@ -21,20 +24,56 @@ private slots:
     void badFilesGiveEmptyPicture_data();
     void badFilesGiveEmptyPicture();
     void truncatedJpegShowsWhatDecodes();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
 
 private:
     QTemporaryDir m_dir;
 };
 
 namespace {
-QByteArray jpegBytes(QSize size, const QColor &colour)
+QByteArray imageBytes(QSize size, const QColor &colour, const char *format)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+QByteArray jpegBytes(QSize size, const QColor &colour)
+{
+    return imageBytes(size, colour, "JPG");
+}
+
+void putBigEndian16(QByteArray &bytes, qsizetype at, quint16 value)
+{
+    bytes[at] = char(value >> 8);
+    bytes[at + 1] = char(value & 0xff);
+}
+
+// A small JPEG whose frame header claims 65000 x 65000 pixels.
+QByteArray jpegBomb()
+{
+    QByteArray bytes = jpegBytes(QSize(16, 16), Qt::red);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    putBigEndian16(bytes, sof + 5, 65000);
+    putBigEndian16(bytes, sof + 7, 65000);
+    return bytes;
+}
+
+// A small PNG whose header claims 100000 x 100000 pixels (its CRC no longer
+// matches, which a decoder must not rely on).
+QByteArray pngBomb()
+{
+    QByteArray bytes = imageBytes(QSize(16, 16), Qt::red, "PNG");
+    const qsizetype ihdr = bytes.indexOf("IHDR");
+    for (qsizetype at : {ihdr + 4, ihdr + 8}) {
+        putBigEndian16(bytes, at, 0x0001);
+        putBigEndian16(bytes, at + 2, 0x86a0);
+    }
     return bytes;
 }
 
@@ -108,6 +147,8 @@ void tst_pictureloader::badFilesGiveEmptyPicture_data()
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("text") << QByteArray("not a picture at all\n");
     QTest::newRow("JPEG header only") << jpegBytes(QSize(50, 50), Qt::red).left(20);
+    QTest::newRow("JPEG claiming 65000 x 65000") << jpegBomb();
+    QTest::newRow("PNG claiming 100000 x 100000") << pngBomb();
 }
 
 void tst_pictureloader::badFilesGiveEmptyPicture()
@@ -126,6 +167,26 @@ void tst_pictureloader::truncatedJpegShowsWhatDecodes()
     const Picture picture = PictureLoader().load(path);
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.image.size(), QSize(400, 300));
+}
+
+void tst_pictureloader::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("device that never ends") << "/dev/zero";
+    QTest::newRow("folder") << m_dir.path();
+    QTest::newRow("missing") << m_dir.filePath("missing.jpg");
+    const QString fifo = m_dir.filePath("fifo.jpg");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0 || QFile::exists(fifo));
+    QTest::newRow("FIFO without a writer") << fifo;
+}
+
+void tst_pictureloader::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, path);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(PictureLoader().load(path).isNull());
+    QVERIFY(timer.elapsed() < 2000);
 }
 
 QTEST_MAIN(tst_pictureloader)
