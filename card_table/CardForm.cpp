@@ -206,7 +206,10 @@ void CardForm::Command2_Click()
     card_val->setText(Deck::counterText(m_module2.DeckLast));
 }
 
-void CardForm::Command3_Click() {}
+void CardForm::Command3_Click()
+{
+    Frame->hide();
+}
 
 void CardForm::Command4_Click()
 {
@@ -216,6 +219,18 @@ void CardForm::Command4_Click()
 
 void CardForm::card_Click(int) {}
 
-void CardForm::card_DblClick(int) {}
+void CardForm::card_DblClick(int index)
+{
+    if (picAddValue() != 0 || index < 0 || index >= SlotCount)
+        return;
+
+    const Layouts::Zoom zoom = Layouts::zoom(m_module2.TableWidth, m_module2.TableHeight);
+    setPointGeometry(Frame, m_units, zoom.frame);
+    setPointGeometry(V_Image, m_units, zoom.imagePoints);
+    V_Image->setPicture(card[index]->picture());
+    // Above every other control, so the mouse reaches only the frame.
+    Frame->raise();
+    Frame->show();
+}
 
 void CardForm::ServerNotFount() {}

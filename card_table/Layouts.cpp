@@ -1,5 +1,7 @@
 #include "card_table/Layouts.h"
 
+#include "platform/Units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +60,19 @@ std::array<QRectF, SlotCount> grid(float tableWidth, float tableHeight)
                            float(width), height);
     }
     return places;
+}
+
+Zoom zoom(float tableWidth, float tableHeight)
+{
+    const float w = bigWidth(tableWidth);
+    const float twipsWidth = Units::TwipsPerPoint * w;
+    const float twipsHeight = Units::TwipsPerPoint * (CardHeightRatio * w / CardWidthRatio);
+
+    Zoom z;
+    z.frame = QRectF(0.0f, 0.0f, std::max(0.0f, tableWidth), std::max(0.0f, tableHeight));
+    z.imageTwips = QRectF(1000.0f, 1000.0f, twipsWidth, twipsHeight);
+    z.imagePoints = Units::pointsFromTwips(z.imageTwips);
+    return z;
 }
 
 } // namespace Layouts

@@ -4,9 +4,9 @@
 
 #include <array>
 
-// The places and sizes of the card table's layouts, in points, each computed
-// in single precision from the table's last measured inner size. Sizes never
-// go below 0, however small the window.
+// The places and sizes of the card table's layouts, in points (the zoom's
+// image also in twips), each computed in single precision from the table's
+// last measured inner size. Sizes never go below 0, however small the window.
 namespace Layouts {
 
 constexpr int SlotCount = 20;
@@ -26,5 +26,13 @@ GridSteps gridSteps(float tableWidth, float tableHeight);
 
 // Slot k lies in row k div 5 and column k mod 5.
 std::array<QRectF, SlotCount> grid(float tableWidth, float tableHeight);
+
+struct Zoom
+{
+    QRectF frame;        // in the window, points
+    QRectF imageTwips;   // in the frame, twips
+    QRectF imagePoints;  // the same, converted to points
+};
+Zoom zoom(float tableWidth, float tableHeight);
 
 } // namespace Layouts
