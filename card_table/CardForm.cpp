@@ -1,8 +1,10 @@
 #include "card_table/CardForm.h"
 
+#include "card_table/Deck.h"
 #include "card_table/FILEEXST.h"
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
+#include "card_table/Layouts.h"
 
 #include <QResizeEvent>
 #include <QGroupBox>
@@ -181,17 +183,20 @@ void CardForm::Load()
 
 void CardForm::fillDeck()
 {
-    for (std::int16_t p = 0; p < SlotCount; ++p)
-        m_module2.DeckOrder[p] = p;
-    m_module2.DeckLast = SlotCount - 1;
-    card_val->setText(QString::number(m_module2.DeckLast + 1));
+    Deck::fill(m_module2);
+    card_val->setText(Deck::counterText(m_module2.DeckLast));
 }
 
-void CardForm::Activate()
+void CardForm::measureTable()
 {
     const QSizeF inner = innerSizePoints();
     m_module2.TableWidth = float(inner.width());
     m_module2.TableHeight = float(inner.height());
+}
+
+void CardForm::Activate()
+{
+    measureTable();
 }
 
 void CardForm::eXITCOM_Click()
@@ -199,16 +204,61 @@ void CardForm::eXITCOM_Click()
     m_services.endProgram();
 }
 
-void CardForm::Command1_Click() {}
+void CardForm::Command1_Click()
+{
+    measureTable();
+    const auto places = Layouts::grid(m_module2.TableWidth, m_module2.TableHeight);
+    for (int k = 0; k < SlotCount; ++k)
+        setPointGeometry(card[k], m_units, places[k]);
+    BIGcard->hide();
+    for (auto *slot : card)
+        slot->show();
+}
 
-void CardForm::Command2_Click() {}
+void CardForm::Command2_Click()
+{
+    if (m_module2.DeckLast < 0) {
+        BIGcard->hide();
+        m_services.beep();
+        return;
+    }
 
-void CardForm::Command3_Click() {}
+    for (auto *slot : card)
+        slot->hide();
+    const std::int16_t p = Deck::drawPosition(m_services.randomFraction(), m_module2.DeckLast);
+    const std::int16_t s = m_module2.DeckOrder[p];
+    setPointGeometry(BIGcard, m_units, Layouts::bigCard(m_module2.TableWidth));
+    BIGcard->setPicture(card[s]->picture());
+    BIGcard->show();
+    Deck::removeAt(m_module2, p);
+    card_val->setText(Deck::counterText(m_module2.DeckLast));
+}
 
-void CardForm::Command4_Click() {}
+void CardForm::Command3_Click()
+{
+    Frame->hide();
+}
+
+void CardForm::Command4_Click()
+{
+    BIGcard->hide();
+    fillDeck();
+}
 
 void CardForm::card_Click(int) {}
 
-void CardForm::card_DblClick(int) {}
+void CardForm::card_DblClick(int index)
+{
+    if (picAddValue() != 0 || index < 0 || index >= SlotCount)
+        return;
+
+    const Layouts::Zoom zoom = Layouts::zoom(m_module2.TableWidth, m_module2.TableHeight);
+    setPointGeometry(Frame, m_units, zoom.frame);
+    setPointGeometry(V_Image, m_units, zoom.imagePoints);
+    V_Image->setPicture(card[index]->picture());
+    // Above every other control, so the mouse reaches only the frame.
+    Frame->raise();
+    Frame->show();
+}
 
 void CardForm::ServerNotFount() {}

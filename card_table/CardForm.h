@@ -68,6 +68,7 @@ protected:
 private:
     void createControls();
     void fillDeck();
+    void measureTable();  // TableWidth and TableHeight from the inner size now
     int picAddValue() const;
 
     CardFormServices m_services;
