@@ -5,6 +5,7 @@
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
 #include "card_table/Layouts.h"
+#include "platform/WindowFont.h"
 
 #include <QResizeEvent>
 #include <QGroupBox>
@@ -20,16 +21,9 @@ const QString Caption = QStringLiteral("Η Τράπουλα του Zuvex");
 const QString ProfileFileName = QStringLiteral("ZELPA.ini");
 const QString ProfileSection = QStringLiteral("FILES");
 
-// "MS Sans Serif" bold; where it is missing, a sans-serif face with the
-// Greek letters.
 QFont tableFont(qreal pointSize)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(pointSize);
-    font.setWeight(QFont::Bold);
-    return font;
+    return windowFont(QStringLiteral("MS Sans Serif"), pointSize);
 }
 
 QString slotKey(int index)
