@@ -3,6 +3,7 @@
 #include "card_table/FILEEXST.h"
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
+#include "card_table/select_file.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -179,8 +180,34 @@ void CardForm::Command3_Click() {}
 
 void CardForm::Command4_Click() {}
 
-void CardForm::card_Click(int) {}
+void CardForm::card_Click(int index)
+{
+    if (picAddValue() != 1 || index < 0 || index >= SlotCount)
+        return;
+
+    ServerNotFount();
+    if (m_module2.PickedPath.isEmpty())
+        return;
+
+    const Picture picture = m_services.loadPicture(m_module2.PickedPath);
+    if (picture.isNull()) {
+        // A file that makes no picture is no reason to end the program: the
+        // slot and its stored path stay as they were, and the beep says no.
+        m_module2.PickedPath.clear();
+        m_services.beep();
+        return;
+    }
+    card[index]->setPicture(picture);
+
+    // A failed write goes unnoticed: the picture then lasts for this run only.
+    WriteProfileValue(ProfileSection, slotKey(index), m_module2.PickedPath,
+                      m_module2.profilePath());
+    m_module2.PickedPath.clear();
+}
 
 void CardForm::card_DblClick(int) {}
 
-void CardForm::ServerNotFount() {}
+void CardForm::ServerNotFount()
+{
+    pickPictureFile(m_selectFile, m_module2, this, m_services.openFileDialog);
+}

@@ -13,5 +13,6 @@ CardFormServices CardFormServices::system()
     };
     services.beep = [] { QApplication::beep(); };
     services.endProgram = [] { QCoreApplication::exit(0); };
+    services.openFileDialog = runOpenFileDialog;
     return services;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CommonDialog.h"
 #include "platform/PictureLoader.h"
 
 #include <QString>
@@ -16,6 +17,7 @@ struct CardFormServices
     std::function<Picture(const QString &)> loadPicture;
     std::function<void()> beep;
     std::function<void()> endProgram;
+    OpenFileDialogRunner openFileDialog;              // modal; the chosen path or nothing
 
     // The real services of a running program.
     static CardFormServices system();
