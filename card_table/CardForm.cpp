@@ -1,14 +1,19 @@
 #include "card_table/CardForm.h"
 
+#include "card_table/Deck.h"
 #include "card_table/FILEEXST.h"
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
+#include "card_table/Layouts.h"
 #include "card_table/select_file.h"
 
-#include <QEvent>
+#include <QResizeEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <vector>
 
 namespace {
 
@@ -136,6 +141,16 @@ void CardForm::changeEvent(QEvent *event)
         Activate();
 }
 
+void CardForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The window system may activate the window before the maximized size
+    // has settled, and the window has no control box for the user to resize
+    // it: a new size of the active maximized window is the maximized size.
+    if (isMaximized() && isActiveWindow())
+        Activate();
+}
+
 void CardForm::Load()
 {
     m_module2.StartDir = m_services.currentDirectory();
@@ -143,28 +158,46 @@ void CardForm::Load()
 
     m_services.showSplash();
 
+    // Reads and probes go in slot order; the decodes, the slow part, run on
+    // all cores, and the slots are filled once every decode has finished.
+    struct StoredPicture
+    {
+        int slot;
+        QString path;
+    };
+    std::vector<StoredPicture> stored;
     for (int i = 0; i < SlotCount; ++i) {
         const QString path = ReadProfileValue(ProfileSection, slotKey(i), QString(),
                                               m_module2.profilePath());
-        card[i]->setPicture(CheckFileExists(path) == -1 ? m_services.loadPicture(path) : Picture());
+        card[i]->setPicture(Picture());
+        if (CheckFileExists(path) == -1)
+            stored.push_back({i, path});
     }
+    const auto &loadPicture = m_services.loadPicture;
+    const std::vector<Picture> pictures = QtConcurrent::blockingMapped<std::vector<Picture>>(
+        stored, [&loadPicture](const StoredPicture &s) { return loadPicture(s.path); });
+    for (size_t k = 0; k < stored.size(); ++k)
+        card[stored[k].slot]->setPicture(pictures[k]);
 
     fillDeck();
 }
 
 void CardForm::fillDeck()
 {
-    for (std::int16_t p = 0; p < SlotCount; ++p)
-        m_module2.DeckOrder[p] = p;
-    m_module2.DeckLast = SlotCount - 1;
-    card_val->setText(QString::number(m_module2.DeckLast + 1));
+    Deck::fill(m_module2);
+    card_val->setText(Deck::counterText(m_module2.DeckLast));
 }
 
-void CardForm::Activate()
+void CardForm::measureTable()
 {
     const QSizeF inner = innerSizePoints();
     m_module2.TableWidth = float(inner.width());
     m_module2.TableHeight = float(inner.height());
+}
+
+void CardForm::Activate()
+{
+    measureTable();
 }
 
 void CardForm::eXITCOM_Click()
@@ -172,13 +205,46 @@ void CardForm::eXITCOM_Click()
     m_services.endProgram();
 }
 
-void CardForm::Command1_Click() {}
+void CardForm::Command1_Click()
+{
+    measureTable();
+    const auto places = Layouts::grid(m_module2.TableWidth, m_module2.TableHeight);
+    for (int k = 0; k < SlotCount; ++k)
+        setPointGeometry(card[k], m_units, places[k]);
+    BIGcard->hide();
+    for (auto *slot : card)
+        slot->show();
+}
 
-void CardForm::Command2_Click() {}
+void CardForm::Command2_Click()
+{
+    if (m_module2.DeckLast < 0) {
+        BIGcard->hide();
+        m_services.beep();
+        return;
+    }
 
-void CardForm::Command3_Click() {}
+    for (auto *slot : card)
+        slot->hide();
+    const std::int16_t p = Deck::drawPosition(m_services.randomFraction(), m_module2.DeckLast);
+    const std::int16_t s = m_module2.DeckOrder[p];
+    setPointGeometry(BIGcard, m_units, Layouts::bigCard(m_module2.TableWidth));
+    BIGcard->setPicture(card[s]->picture());
+    BIGcard->show();
+    Deck::removeAt(m_module2, p);
+    card_val->setText(Deck::counterText(m_module2.DeckLast));
+}
 
-void CardForm::Command4_Click() {}
+void CardForm::Command3_Click()
+{
+    Frame->hide();
+}
+
+void CardForm::Command4_Click()
+{
+    BIGcard->hide();
+    fillDeck();
+}
 
 void CardForm::card_Click(int index)
 {
@@ -205,7 +271,19 @@ void CardForm::card_Click(int index)
     m_module2.PickedPath.clear();
 }
 
-void CardForm::card_DblClick(int) {}
+void CardForm::card_DblClick(int index)
+{
+    if (picAddValue() != 0 || index < 0 || index >= SlotCount)
+        return;
+
+    const Layouts::Zoom zoom = Layouts::zoom(m_module2.TableWidth, m_module2.TableHeight);
+    setPointGeometry(Frame, m_units, zoom.frame);
+    setPointGeometry(V_Image, m_units, zoom.imagePoints);
+    V_Image->setPicture(card[index]->picture());
+    // Above every other control, so the mouse reaches only the frame.
+    Frame->raise();
+    Frame->show();
+}
 
 void CardForm::ServerNotFount()
 {

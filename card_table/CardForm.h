@@ -63,10 +63,12 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createControls();
     void fillDeck();
+    void measureTable();  // TableWidth and TableHeight from the inner size now
     int picAddValue() const;
 
     CardFormServices m_services;

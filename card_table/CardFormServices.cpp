@@ -1,5 +1,7 @@
 #include "card_table/CardFormServices.h"
 
+#include "platform/RandomSource.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -12,6 +14,7 @@ CardFormServices CardFormServices::system()
         return loader.load(path);
     };
     services.beep = [] { QApplication::beep(); };
+    services.randomFraction = [source = RandomSource()]() mutable { return source.nextFraction(); };
     services.endProgram = [] { QCoreApplication::exit(0); };
     services.openFileDialog = runOpenFileDialog;
     return services;

@@ -16,6 +16,7 @@ struct CardFormServices
     std::function<void()> showSplash;                 // modal; returns when the splash is gone
     std::function<Picture(const QString &)> loadPicture;
     std::function<void()> beep;
+    std::function<float()> randomFraction;            // 0 <= r < 1, re-seeded from the clock
     std::function<void()> endProgram;
     OpenFileDialogRunner openFileDialog;              // modal; the chosen path or nothing
 

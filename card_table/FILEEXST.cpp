@@ -1,12 +1,14 @@
 #include "card_table/FILEEXST.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
+
+#include <unistd.h>
 
 qint16 CheckFileExists(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    const int fd = openRegularFileForReading(path);
+    if (fd < 0)
         return 0;
-    file.close();
+    ::close(fd);
     return -1;
 }

@@ -5,11 +5,37 @@
 #include <QImageReader>
 #include <QScreen>
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 // Big enough for a 48-megapixel photo read in full, small enough to refuse a
 // header that claims an absurd size.
 constexpr int AllocationLimitMB = 512;
+
+// No camera makes more; a header claiming more is a decompression bomb,
+// refused before any decoding starts.
+constexpr qint64 MaxClaimedPixels = 250'000'000;
+
+// Opens a regular file for reading without ever blocking: a FIFO, socket or
+// device named by a profile or typed into the dialog is refused, not read.
+bool openRegularFile(const QString &path, QFile &file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
+} // namespace
 
 PictureLoader::PictureLoader(QSize maxSize) : m_maxSize(maxSize)
 {
@@ -41,11 +67,15 @@ Picture PictureLoader::load(const QString &path) const
     if (path.isEmpty())
         return {};
 
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    QFile file;
+    if (!openRegularFile(path, file))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(true);
 
     const QSize fullSize = reader.size();
+    if (fullSize.isValid() && qint64(fullSize.width()) * fullSize.height() > MaxClaimedPixels)
+        return {};
     const bool rotatedQuarter = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize target = decodeSize(fullSize, rotatedQuarter);
     if (target.isValid() && target != fullSize)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -14,10 +15,11 @@
 // real dialog; beeps and exits are counted, dialogs recorded instead.
 struct TestServices
 {
+
     QString currentDirectory;
     int beeps = 0;
     int exits = 0;
-    int decodes = 0;
+    std::atomic<int> decodes = 0;  // the loader runs on worker threads
     QList<OpenFileRequest> dialogs;  // every Open-file dialog asked for
     // How the user answers a dialog; unset, every dialog is cancelled, so no
     // test ever waits for a real user.
@@ -50,4 +52,24 @@ inline bool writeTestImage(const QString &path, const QColor &colour, QSize size
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image.save(path, format);
+}
+
+// Inserts an EXIF block with the given orientation right after a JPEG's
+// start-of-image marker, as cameras write it.
+inline QByteArray withExifOrientation(const QByteArray &jpeg, quint16 orientation)
+{
+    QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);        // big-endian, IFD at 8
+    tiff += QByteArray("\x00\x01", 2);                          // one entry
+    tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);  // Orientation, SHORT, 1
+    tiff += char(orientation >> 8);
+    tiff += char(orientation & 0xff);
+    tiff += QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0');                                // no next IFD
+    QByteArray app1 = QByteArray("Exif\x00\x00", 6) + tiff;
+    const int length = int(app1.size()) + 2;
+    QByteArray segment("\xff\xe1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    segment += app1;
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
