@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <vector>
 
@@ -201,7 +203,7 @@ void tst_opendialog::realDialog_data()
     QTest::newRow("upper-case JPG by name") << "IMG_0001.JPG" << true;
     QTest::newRow("another extension by full path") << "*/notes.png" << true;
     QTest::newRow("missing file refused") << "nothing.jpg" << false;
-    QTest::newRow("cancel") << QString() << false;
+    QTest::newRow("Esc") << QString() << false;
 }
 
 void tst_opendialog::realDialog()
@@ -241,11 +243,16 @@ void tst_opendialog::realDialog()
             const QStringList names = FileDialogDriver::listedNames(dialog);
             return names.contains("IMG_0001.JPG") && names.contains("b.jpg");
         }, 3000);
-        expect(listed, "both JPEG files listed, whatever their case: " + FileDialogDriver::listedNames(dialog).join(','));
-        expect(!FileDialogDriver::listedNames(dialog).contains("notes.png"), "other files not listed");
+        const QStringList names = FileDialogDriver::listedNames(dialog);
+        expect(listed, "both JPEG files listed, whatever their case: " + names.join(','));
+        expect(!names.contains("notes.png"), "other files not listed");
 
         if (typed.isEmpty() || !name) {
-            dialog->reject();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            if (dialog->isVisible()) {
+                expect(false, "Esc closes the dialog");
+                dialog->reject();
+            }
             return;
         }
         name->setText(typed);
