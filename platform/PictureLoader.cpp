@@ -1,14 +1,13 @@
 #include "platform/PictureLoader.h"
 
+#include "platform/RegularFile.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QScreen>
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,22 +18,6 @@ constexpr int AllocationLimitMB = 512;
 // No camera makes more; a header claiming more is a decompression bomb,
 // refused before any decoding starts.
 constexpr qint64 MaxClaimedPixels = 250'000'000;
-
-// Opens a regular file for reading without ever blocking: a FIFO, socket or
-// device named by a profile or typed into the dialog is refused, not read.
-bool openRegularFile(const QString &path, QFile &file)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-}
 } // namespace
 
 PictureLoader::PictureLoader(QSize maxSize) : m_maxSize(maxSize)
@@ -67,9 +50,16 @@ Picture PictureLoader::load(const QString &path) const
     if (path.isEmpty())
         return {};
 
-    QFile file;
-    if (!openRegularFile(path, file))
+    // A FIFO, socket or device named by a profile or typed into the dialog
+    // is refused, never read.
+    const int fd = openRegularFileForReading(path);
+    if (fd < 0)
         return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
     QImageReader reader(&file);
     reader.setAutoTransform(true);
 
