@@ -17,5 +17,6 @@ CardFormServices CardFormServices::system()
     services.beep = [] { QApplication::beep(); };
     services.randomFraction = [source = RandomSource()]() mutable { return source.nextFraction(); };
     services.endProgram = [] { QCoreApplication::exit(0); };
+    services.openFileDialog = runOpenFileDialog;
     return services;
 }
