@@ -10,7 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <vector>
 
@@ -158,25 +158,26 @@ void CardForm::Load()
     m_services.showSplash();
 
     // Reads and probes go in slot order; the decodes, the slow part, run on
-    // all cores, and the slots are filled once every decode has finished.
-    struct StoredPicture
+    // all cores, one task per file so that a slow file holds no other back,
+    // and the slots are filled once every decode has finished.
+    struct Decode
     {
         int slot;
-        QString path;
+        QFuture<Picture> picture;
     };
-    std::vector<StoredPicture> stored;
+    const auto &loadPicture = m_services.loadPicture;
+    std::vector<Decode> decodes;
     for (int i = 0; i < SlotCount; ++i) {
         const QString path = ReadProfileValue(ProfileSection, slotKey(i), QString(),
                                               m_module2.profilePath());
         card[i]->setPicture(Picture());
         if (CheckFileExists(path) == -1)
-            stored.push_back({i, path});
+            decodes.push_back({i, QtConcurrent::run([&loadPicture, path] {
+                                   return loadPicture(path);
+                               })});
     }
-    const auto &loadPicture = m_services.loadPicture;
-    const std::vector<Picture> pictures = QtConcurrent::blockingMapped<std::vector<Picture>>(
-        stored, [&loadPicture](const StoredPicture &s) { return loadPicture(s.path); });
-    for (size_t k = 0; k < stored.size(); ++k)
-        card[stored[k].slot]->setPicture(pictures[k]);
+    for (Decode &d : decodes)
+        card[d.slot]->setPicture(d.picture.result());
 
     fillDeck();
 }
