@@ -128,6 +128,19 @@ QSizeF CardForm::innerSizePoints() const
     return m_units.pointSize(size());
 }
 
+QSize CardForm::gridPictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio)
+{
+    // Measured as measureTable measures, laid out as Command1 lays out.
+    const QSizeF inner = units.pointSize(innerPixels);
+    QSize largest(0, 0);
+    for (const QRectF &place : Layouts::grid(float(inner.width()), float(inner.height()))) {
+        const QSize control = units.pixelRect(place).size();
+        largest = largest.expandedTo(
+            ImageControl::pictureDeviceSize(control, true, devicePixelRatio));
+    }
+    return largest;
+}
+
 int CardForm::picAddValue() const
 {
     return PIC_ADD->isChecked() ? 1 : 0;

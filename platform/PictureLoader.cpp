@@ -20,7 +20,8 @@ constexpr int AllocationLimitMB = 512;
 constexpr qint64 MaxClaimedPixels = 250'000'000;
 } // namespace
 
-PictureLoader::PictureLoader(QSize maxSize) : m_maxSize(maxSize)
+PictureLoader::PictureLoader(QSize maxSize, QSize previewSize, qreal previewPixelRatio)
+    : m_maxSize(maxSize), m_previewSize(previewSize), m_previewPixelRatio(previewPixelRatio)
 {
     QImageReader::setAllocationLimit(AllocationLimitMB);
 }
@@ -73,5 +74,10 @@ Picture PictureLoader::load(const QString &path) const
 
     Picture picture;
     picture.image = reader.read();
+    if (!picture.image.isNull() && m_previewSize.isValid() && !m_previewSize.isEmpty()) {
+        picture.preview = picture.image.scaled(m_previewSize, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation);
+        picture.preview.setDevicePixelRatio(m_previewPixelRatio);
+    }
     return picture;
 }

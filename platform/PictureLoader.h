@@ -10,6 +10,9 @@
 struct Picture
 {
     QImage image;
+    // The same picture scaled once, where it was decoded, for the small
+    // views; null when the loader was given no preview size.
+    QImage preview;
 
     bool isNull() const { return image.isNull(); }
 };
@@ -17,10 +20,13 @@ struct Picture
 // Makes pictures from files. The format is taken from the file's content,
 // the EXIF orientation is applied, and nothing is decoded larger than
 // maxSize (device pixels), which lets JPEG decode at 1/2, 1/4 or 1/8 scale.
+// With a preview size, each picture also carries a preview of exactly that
+// size (device pixels, at previewPixelRatio), stretched as the views stretch.
 class PictureLoader
 {
 public:
-    explicit PictureLoader(QSize maxSize = QSize());
+    explicit PictureLoader(QSize maxSize = QSize(), QSize previewSize = QSize(),
+                           qreal previewPixelRatio = 1.0);
 
     // The bound for the largest view on the primary screen.
     static QSize screenBound();
@@ -37,4 +43,6 @@ public:
 
 private:
     QSize m_maxSize;
+    QSize m_previewSize;
+    qreal m_previewPixelRatio;
 };
