@@ -141,6 +141,19 @@ QSize CardForm::gridPictureSize(QSize innerPixels, const Units &units, qreal dev
     return largest;
 }
 
+QSize CardForm::largePictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio)
+{
+    const QSizeF inner = units.pointSize(innerPixels);
+    const float width = float(inner.width());
+    const QRectF big = Layouts::bigCard(width);
+    const QRectF zoom = Layouts::zoom(width, float(inner.height())).imagePoints;
+    const auto deviceSize = [&](const QRectF &place) {
+        return ImageControl::pictureDeviceSize(units.pixelRect(place).size(), false,
+                                               devicePixelRatio);
+    };
+    return deviceSize(big).expandedTo(deviceSize(zoom));
+}
+
 int CardForm::picAddValue() const
 {
     return PIC_ADD->isChecked() ? 1 : 0;

@@ -9,17 +9,20 @@
 
 namespace {
 
-// The main window opens maximized on the primary screen, so its slots will
-// paint their pictures at the grid's size for that screen's work area.
+// The main window opens maximized on the primary screen, so its views will
+// show pictures at the sizes they have on that screen's work area: no
+// picture is decoded larger than the large views, and each carries a preview
+// made for the grid's slots.
 PictureLoader screenLoader()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return PictureLoader(PictureLoader::screenBound());
+        return PictureLoader();
+    const QSize inner = screen->availableGeometry().size();
+    const Units units = Units::forScreen(screen);
     const qreal ratio = screen->devicePixelRatio();
-    const QSize preview = CardForm::gridPictureSize(screen->availableGeometry().size(),
-                                                    Units::forScreen(screen), ratio);
-    return PictureLoader(PictureLoader::screenBound(), preview, ratio);
+    return PictureLoader(CardForm::largePictureSize(inner, units, ratio),
+                         CardForm::gridPictureSize(inner, units, ratio), ratio);
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 #include "platform/RegularFile.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <QScreen>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -26,14 +26,6 @@ PictureLoader::PictureLoader(QSize maxSize, QSize previewSize, qreal previewPixe
     QImageReader::setAllocationLimit(AllocationLimitMB);
 }
 
-QSize PictureLoader::screenBound()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QSize();
-    return (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
-}
-
 QSize PictureLoader::decodeSize(QSize fullSize, bool rotatedQuarter) const
 {
     if (!fullSize.isValid() || fullSize.isEmpty() || !m_maxSize.isValid() || m_maxSize.isEmpty())
@@ -44,6 +36,25 @@ QSize PictureLoader::decodeSize(QSize fullSize, bool rotatedQuarter) const
     if (fullSize.width() <= bound.width() && fullSize.height() <= bound.height())
         return fullSize;
     return fullSize.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QSize PictureLoader::jpegDecodeSize(QSize fullSize, QSize wanted)
+{
+    if (fullSize.isEmpty() || wanted.isEmpty() || wanted == fullSize)
+        return wanted;
+    const double scale = std::max(double(wanted.width()) / fullSize.width(),
+                                  double(wanted.height()) / fullSize.height());
+    // Any other size is decoded at the next larger eighth into a buffer of
+    // its own and scaled down from there: slower, and with many decodes at
+    // once, that buffer is much of the memory in use.
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        const bool exact = fullSize.width() * eighths % 8 == 0
+                           && fullSize.height() * eighths % 8 == 0;
+        const double ratio = eighths / 8.0 / scale;
+        if (exact && ratio >= 15.0 / 16 && ratio <= 17.0 / 16)
+            return fullSize * eighths / 8;
+    }
+    return wanted;
 }
 
 Picture PictureLoader::load(const QString &path) const
@@ -68,7 +79,9 @@ Picture PictureLoader::load(const QString &path) const
     if (fullSize.isValid() && qint64(fullSize.width()) * fullSize.height() > MaxClaimedPixels)
         return {};
     const bool rotatedQuarter = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize target = decodeSize(fullSize, rotatedQuarter);
+    QSize target = decodeSize(fullSize, rotatedQuarter);
+    if (reader.format() == "jpeg")
+        target = jpegDecodeSize(fullSize, target);
     if (target.isValid() && target != fullSize)
         reader.setScaledSize(target);
 

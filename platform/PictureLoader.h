@@ -18,8 +18,9 @@ struct Picture
 };
 
 // Makes pictures from files. The format is taken from the file's content,
-// the EXIF orientation is applied, and nothing is decoded larger than
-// maxSize (device pixels), which lets JPEG decode at 1/2, 1/4 or 1/8 scale.
+// the EXIF orientation is applied, and pictures are decoded no larger than
+// fits maxSize (device pixels; a JPEG at most a sixteenth more, see
+// jpegDecodeSize), which lets JPEG decode at a fraction of its size.
 // With a preview size, each picture also carries a preview of exactly that
 // size (device pixels, at previewPixelRatio), stretched as the views stretch.
 class PictureLoader
@@ -27,9 +28,6 @@ class PictureLoader
 public:
     explicit PictureLoader(QSize maxSize = QSize(), QSize previewSize = QSize(),
                            qreal previewPixelRatio = 1.0);
-
-    // The bound for the largest view on the primary screen.
-    static QSize screenBound();
 
     QSize maxSize() const { return m_maxSize; }
 
@@ -40,6 +38,11 @@ public:
     // The size to decode an image of fullSize at (before any EXIF rotation),
     // given whether that rotation turns it by 90 or 270 degrees.
     QSize decodeSize(QSize fullSize, bool rotatedQuarter) const;
+
+    // The size to decode a JPEG of fullSize at, given the size wanted: an
+    // eighth of the full size within a sixteenth of what is wanted, where
+    // there is one, since the decoder makes eighths without a second pass.
+    static QSize jpegDecodeSize(QSize fullSize, QSize wanted);
 
 private:
     QSize m_maxSize;

@@ -80,6 +80,9 @@ void tst_preview::gridPictureSize()
     QFETCH(qreal, ratio);
     QFETCH(QSize, expected);
     QCOMPARE(CardForm::gridPictureSize(QSize(1920, 1080), Units(96), ratio), expected);
+    // The large views of the same window: 1140 x 805.6 points.
+    QCOMPARE(CardForm::largePictureSize(QSize(1920, 1080), Units(96), ratio),
+             (QSizeF(1520, 1074) * ratio).toSize());
 }
 
 void tst_preview::previewFitsEveryLaidOutSlot_data()
