@@ -39,5 +39,10 @@ test-sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS) -- --no-print-directory
 	cd $(ASAN_BUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Not part of the tests: it measures and prints, and never fails on time.
+# The photos it makes are kept in $(BUILD)/bench/bench-photos for later runs.
+bench: build
+	./$(BUILD)/bench/zelpa_bench
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -12,7 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <vector>
 
@@ -123,6 +123,32 @@ QSizeF CardForm::innerSizePoints() const
     return m_units.pointSize(size());
 }
 
+QSize CardForm::gridPictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio)
+{
+    // Measured as measureTable measures, laid out as Command1 lays out.
+    const QSizeF inner = units.pointSize(innerPixels);
+    QSize largest(0, 0);
+    for (const QRectF &place : Layouts::grid(float(inner.width()), float(inner.height()))) {
+        const QSize control = units.pixelRect(place).size();
+        largest = largest.expandedTo(
+            ImageControl::pictureDeviceSize(control, true, devicePixelRatio));
+    }
+    return largest;
+}
+
+QSize CardForm::largePictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio)
+{
+    const QSizeF inner = units.pointSize(innerPixels);
+    const float width = float(inner.width());
+    const QRectF big = Layouts::bigCard(width);
+    const QRectF zoom = Layouts::zoom(width, float(inner.height())).imagePoints;
+    const auto deviceSize = [&](const QRectF &place) {
+        return ImageControl::pictureDeviceSize(units.pixelRect(place).size(), false,
+                                               devicePixelRatio);
+    };
+    return deviceSize(big).expandedTo(deviceSize(zoom));
+}
+
 int CardForm::picAddValue() const
 {
     return PIC_ADD->isChecked() ? 1 : 0;
@@ -153,25 +179,26 @@ void CardForm::Load()
     m_services.showSplash();
 
     // Reads and probes go in slot order; the decodes, the slow part, run on
-    // all cores, and the slots are filled once every decode has finished.
-    struct StoredPicture
+    // all cores, one task per file so that a slow file holds no other back,
+    // and the slots are filled once every decode has finished.
+    struct Decode
     {
         int slot;
-        QString path;
+        QFuture<Picture> picture;
     };
-    std::vector<StoredPicture> stored;
+    const auto &loadPicture = m_services.loadPicture;
+    std::vector<Decode> decodes;
     for (int i = 0; i < SlotCount; ++i) {
         const QString path = ReadProfileValue(ProfileSection, slotKey(i), QString(),
                                               m_module2.profilePath());
         card[i]->setPicture(Picture());
         if (CheckFileExists(path) == -1)
-            stored.push_back({i, path});
+            decodes.push_back({i, QtConcurrent::run([&loadPicture, path] {
+                                   return loadPicture(path);
+                               })});
     }
-    const auto &loadPicture = m_services.loadPicture;
-    const std::vector<Picture> pictures = QtConcurrent::blockingMapped<std::vector<Picture>>(
-        stored, [&loadPicture](const StoredPicture &s) { return loadPicture(s.path); });
-    for (size_t k = 0; k < stored.size(); ++k)
-        card[stored[k].slot]->setPicture(pictures[k]);
+    for (Decode &d : decodes)
+        card[d.slot]->setPicture(d.picture.result());
 
     fillDeck();
 }

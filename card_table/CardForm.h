@@ -35,6 +35,14 @@ public:
     // The window's inner size in points, as measured now.
     QSizeF innerSizePoints() const;
 
+    // The size in device pixels that the grid's slots paint their pictures
+    // at (the largest of the twenty) on a window whose inner area is
+    // innerPixels: what a preview must have to be painted without scaling.
+    static QSize gridPictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio);
+    // The same for the large views, the deal's and the zoom's: the most any
+    // view shows of a picture.
+    static QSize largePictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio);
+
     // Handlers, named after their control and event.
     void Load();
     void Activate();

@@ -21,11 +21,23 @@ QRect ImageControl::pictureRect() const
     return m_border ? rect().adjusted(1, 1, -1, -1) : rect();
 }
 
+QSize ImageControl::pictureDeviceSize(QSize controlSize, bool border, qreal devicePixelRatio)
+{
+    const QSize inside = border ? controlSize - QSize(2, 2) : controlSize;
+    return (QSizeF(inside.expandedTo(QSize(0, 0))) * devicePixelRatio).toSize();
+}
+
 const QPixmap &ImageControl::scaledPixmap(const QSize &deviceSize)
 {
-    if (m_scaled.size() != deviceSize) {
-        m_scaled = QPixmap::fromImage(m_picture.image.scaled(deviceSize, Qt::IgnoreAspectRatio,
-                                                             Qt::SmoothTransformation));
+    if (m_scaled.size() != deviceSize || m_scaled.devicePixelRatio() != devicePixelRatioF()) {
+        // A preview at least as large scales down at a fraction of the cost
+        // of the full picture, which only the large views need.
+        const QImage &preview = m_picture.preview;
+        const bool previewServes = preview.width() >= deviceSize.width()
+                                   && preview.height() >= deviceSize.height();
+        const QImage &source = previewServes ? preview : m_picture.image;
+        m_scaled = QPixmap::fromImage(
+            source.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_scaled.setDevicePixelRatio(devicePixelRatioF());
     }
     return m_scaled;
@@ -35,9 +47,16 @@ void ImageControl::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect target = pictureRect();
-    if (!m_picture.isNull() && !target.isEmpty()) {
-        const QSize deviceSize = (QSizeF(target.size()) * devicePixelRatioF()).toSize();
-        painter.drawPixmap(target.topLeft(), scaledPixmap(deviceSize));
+    const qreal ratio = devicePixelRatioF();
+    const QSize deviceSize = pictureDeviceSize(size(), m_border, ratio);
+    if (!m_picture.isNull() && !deviceSize.isEmpty()) {
+        const QImage &preview = m_picture.preview;
+        if (preview.size() == deviceSize && preview.devicePixelRatio() == ratio) {
+            painter.drawImage(target.topLeft(), preview);  // made for this very size
+            m_scaled = QPixmap();
+        } else {
+            painter.drawPixmap(target.topLeft(), scaledPixmap(deviceSize));
+        }
     }
     if (m_border) {
         painter.setPen(QPen(Qt::black, 0));

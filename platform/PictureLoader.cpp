@@ -3,10 +3,10 @@
 #include "platform/RegularFile.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <QScreen>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -20,17 +20,10 @@ constexpr int AllocationLimitMB = 512;
 constexpr qint64 MaxClaimedPixels = 250'000'000;
 } // namespace
 
-PictureLoader::PictureLoader(QSize maxSize) : m_maxSize(maxSize)
+PictureLoader::PictureLoader(QSize maxSize, QSize previewSize, qreal previewPixelRatio)
+    : m_maxSize(maxSize), m_previewSize(previewSize), m_previewPixelRatio(previewPixelRatio)
 {
     QImageReader::setAllocationLimit(AllocationLimitMB);
-}
-
-QSize PictureLoader::screenBound()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QSize();
-    return (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize();
 }
 
 QSize PictureLoader::decodeSize(QSize fullSize, bool rotatedQuarter) const
@@ -43,6 +36,25 @@ QSize PictureLoader::decodeSize(QSize fullSize, bool rotatedQuarter) const
     if (fullSize.width() <= bound.width() && fullSize.height() <= bound.height())
         return fullSize;
     return fullSize.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QSize PictureLoader::jpegDecodeSize(QSize fullSize, QSize wanted)
+{
+    if (fullSize.isEmpty() || wanted.isEmpty() || wanted == fullSize)
+        return wanted;
+    const double scale = std::max(double(wanted.width()) / fullSize.width(),
+                                  double(wanted.height()) / fullSize.height());
+    // Any other size is decoded at the next larger eighth into a buffer of
+    // its own and scaled down from there: slower, and with many decodes at
+    // once, that buffer is much of the memory in use.
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        const bool exact = fullSize.width() * eighths % 8 == 0
+                           && fullSize.height() * eighths % 8 == 0;
+        const double ratio = eighths / 8.0 / scale;
+        if (exact && ratio >= 15.0 / 16 && ratio <= 17.0 / 16)
+            return fullSize * eighths / 8;
+    }
+    return wanted;
 }
 
 Picture PictureLoader::load(const QString &path) const
@@ -67,11 +79,18 @@ Picture PictureLoader::load(const QString &path) const
     if (fullSize.isValid() && qint64(fullSize.width()) * fullSize.height() > MaxClaimedPixels)
         return {};
     const bool rotatedQuarter = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize target = decodeSize(fullSize, rotatedQuarter);
+    QSize target = decodeSize(fullSize, rotatedQuarter);
+    if (reader.format() == "jpeg")
+        target = jpegDecodeSize(fullSize, target);
     if (target.isValid() && target != fullSize)
         reader.setScaledSize(target);
 
     Picture picture;
     picture.image = reader.read();
+    if (!picture.image.isNull() && m_previewSize.isValid() && !m_previewSize.isEmpty()) {
+        picture.preview = picture.image.scaled(m_previewSize, Qt::IgnoreAspectRatio,
+                                               Qt::SmoothTransformation);
+        picture.preview.setDevicePixelRatio(m_previewPixelRatio);
+    }
     return picture;
 }

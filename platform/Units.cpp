@@ -1,5 +1,6 @@
 #include "platform/Units.h"
 
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,6 +13,12 @@ constexpr const char *PointGeometryProperty = "zelpaPointGeometry";
 Units Units::forWidget(const QWidget *widget)
 {
     return Units(widget ? widget->logicalDpiX() : 96.0);
+}
+
+Units Units::forScreen(const QScreen *screen)
+{
+    // A widget's logical DPI is its screen's, rounded to a whole number.
+    return Units(screen ? std::round(screen->logicalDotsPerInchX()) : 96.0);
 }
 
 QRect Units::pixelRect(const QRectF &points) const

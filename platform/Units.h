@@ -4,6 +4,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+class QScreen;
 class QWidget;
 
 // The windows measure in points (1/72 inch) and the zoom frame's contents in
@@ -17,6 +18,7 @@ public:
 
     explicit Units(qreal logicalDpi = 96.0) : m_dpi(logicalDpi > 0 ? logicalDpi : 96.0) {}
     static Units forWidget(const QWidget *widget);
+    static Units forScreen(const QScreen *screen);  // as forWidget for a widget there
 
     qreal dpi() const { return m_dpi; }
 

@@ -21,6 +21,8 @@ private slots:
     void exifOrientationIsApplied();
     void largePictureIsDecodedSmaller();
     void decodeSizeSwapsBoundForQuarterTurns();
+    void jpegTakesNearbyEighth_data();
+    void jpegTakesNearbyEighth();
     void badFilesGiveEmptyPicture_data();
     void badFilesGiveEmptyPicture();
     void truncatedJpegShowsWhatDecodes();
@@ -127,6 +129,8 @@ void tst_pictureloader::largePictureIsDecodedSmaller()
     QVERIFY(writeFile(path, jpegBytes(QSize(4000, 3000), Qt::darkGreen)));
     const Picture picture = PictureLoader(QSize(1000, 1000)).load(path);
     QCOMPARE(picture.image.size(), QSize(1000, 750));
+    // 1440 x 1080 would fit; the decoder's three eighths come within a sixteenth.
+    QCOMPARE(PictureLoader(QSize(1440, 1440)).load(path).image.size(), QSize(1500, 1125));
     // A picture inside the bound is never enlarged.
     QCOMPARE(PictureLoader(QSize(8000, 8000)).load(path).image.size(), QSize(4000, 3000));
 }
@@ -139,6 +143,29 @@ void tst_pictureloader::decodeSizeSwapsBoundForQuarterTurns()
     QCOMPARE(loader.decodeSize(QSize(6000, 4000), true), QSize(1080, 720));
     QCOMPARE(loader.decodeSize(QSize(800, 600), false), QSize(800, 600));
     QCOMPARE(PictureLoader().decodeSize(QSize(6000, 4000), false), QSize(6000, 4000));
+}
+
+void tst_pictureloader::jpegTakesNearbyEighth_data()
+{
+    QTest::addColumn<QSize>("full");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("a quarter, a little smaller") << QSize(6000, 4000) << QSize(1520, 1013)
+                                                 << QSize(1500, 1000);
+    QTest::newRow("three eighths, a little larger") << QSize(4032, 3024) << QSize(1432, 1074)
+                                                    << QSize(1512, 1134);
+    QTest::newRow("no eighth near") << QSize(5184, 3456) << QSize(1520, 1013) << QSize(1520, 1013);
+    QTest::newRow("eighths not whole") << QSize(4030, 3022) << QSize(1432, 1073)
+                                       << QSize(1432, 1073);
+    QTest::newRow("full size") << QSize(800, 600) << QSize(800, 600) << QSize(800, 600);
+}
+
+void tst_pictureloader::jpegTakesNearbyEighth()
+{
+    QFETCH(QSize, full);
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, decoded);
+    QCOMPARE(PictureLoader::jpegDecodeSize(full, wanted), decoded);
 }
 
 void tst_pictureloader::badFilesGiveEmptyPicture_data()

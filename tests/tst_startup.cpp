@@ -3,10 +3,13 @@
 #include "card_table/ImageControl.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 class tst_startup : public QObject
 {
@@ -17,6 +20,7 @@ private slots:
     void onlyOpenableDecodableFilesShow();
     void otherKeysAndSectionsAreIgnored();
     void startDirIsReadOnce();
+    void slowFileHoldsNoOtherBack();
 
 private:
     static void writeProfile(const QString &dir, const QByteArray &text);
@@ -123,6 +127,46 @@ void tst_startup::startDirIsReadOnce()
     QDir::setCurrent(elsewhere.path());
     QCOMPARE(form.state().profilePath(), dir.path() + "/ZELPA.ini");
     QDir::setCurrent(before);
+}
+
+void tst_startup::slowFileHoldsNoOtherBack()
+{
+    const auto hueOf = [](int slot) { return 5 + 17 * slot; };
+    QTemporaryDir dir;
+    QByteArray profile("[FILES]\n");
+    for (int i = 0; i < 20; ++i) {
+        const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(i));
+        QVERIFY(writeTestImage(path, QColor::fromHsv(hueOf(i), 255, 255)));
+        profile += "CARD" + QByteArray::number(i + 1) + "=" + path.toUtf8() + "\n";
+    }
+    writeProfile(dir.path(), profile);
+
+    // The decodes wait rather than work, so a few threads are enough on any
+    // machine: one slow file and nineteen quick ones.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    constexpr int SlowMs = 400;
+    constexpr int QuickMs = 30;
+    TestServices services;
+    services.currentDirectory = dir.path();
+    CardFormServices s = services.make();
+    s.loadPicture = [load = s.loadPicture, slow = dir.filePath("7.jpg")](const QString &path) {
+        QThread::msleep(path == slow ? SlowMs : QuickMs);
+        return load(path);
+    };
+    CardForm form(std::move(s));
+
+    QElapsedTimer timer;
+    timer.start();
+    form.Load();
+    const qint64 elapsed = timer.elapsed();
+
+    for (int i = 0; i < 20; ++i) {  // each slot its own file's picture
+        const QImage &image = form.card[i]->picture().image;
+        QVERIFY(!image.isNull());
+        QVERIFY(qAbs(image.pixelColor(4, 4).hsvHue() - hueOf(i)) <= 4);
+    }
+    // Had the quick files waited behind the slow one, the sum would show.
+    QVERIFY2(elapsed < SlowMs + 10 * QuickMs, qPrintable(QString::number(elapsed)));
 }
 
 QTEST_MAIN(tst_startup)
