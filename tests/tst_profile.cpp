@@ -135,6 +135,24 @@ void tst_profile::read_data()
     QTest::newRow("first of duplicate sections") << QByteArray("[FILES]\nCARD2=a\n[FILES]\nCARD1=b\n")
                                                  << QByteArray("FILES") << QByteArray("CARD1") << QByteArray("dflt")
                                                  << 255 << QByteArray("dflt");
+    QByteArray manyNames;
+    for (int i = 0; i < 1500; ++i)
+        manyNames += "NAME" + QByteArray::number(i) + "=x\n";
+    QTest::newRow("key after fifteen hundred other names")
+        << QByteArray("[FILES]\n" + manyNames + "card1=found\n") << QByteArray("FILES") << QByteArray("CARD1")
+        << QByteArray("dflt") << 255 << QByteArray("found");
+    QTest::newRow("first of duplicates after fifteen hundred names")
+        << QByteArray("[FILES]\n" + manyNames + "CARD1=a\nCARD1=b\n") << QByteArray("FILES")
+        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
+    QTest::newRow("first of duplicates around fifteen hundred names")
+        << QByteArray("[FILES]\nCARD1=a\n" + manyNames + "CARD1=b\n") << QByteArray("FILES")
+        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
+    QTest::newRow("missing among fifteen hundred names")
+        << QByteArray("[FILES]\n" + manyNames + "[NEXT]\nCARD1=b\n") << QByteArray("FILES") << QByteArray("CARD1")
+        << QByteArray("dflt") << 255 << QByteArray("dflt");
+    QTest::newRow("runs of empty lines of every kind")
+        << QByteArray(QByteArray(100000, '\n') + "[FILES]\r\n\r\n\r\r\n\n\rCARD1=a\r\r") << QByteArray("FILES")
+        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
     QTest::newRow("254-byte value whole") << QByteArray("[FILES]\nCARD1=" + x254 + "\n") << QByteArray("FILES")
                                           << QByteArray("CARD1") << QByteArray("dflt") << 255 << x254;
     QTest::newRow("255-byte value cut") << QByteArray("[FILES]\nCARD1=" + x254 + "y\n") << QByteArray("FILES")
@@ -243,6 +261,12 @@ void tst_profile::write_data()
     QTest::newRow("lone CR stays lone CR")
         << QByteArray("[FILES]\rCARD1=a\r") << QByteArray("CARD2") << QByteArray("b")
         << QByteArray("[FILES]\rCARD1=a\rCARD2=b\r");
+    QTest::newRow("add among empty lines")
+        << QByteArray("[FILES]\n\n\nCARD1=a\n\n\n[OTHER]\n") << QByteArray("CARD2") << QByteArray("b")
+        << QByteArray("[FILES]\n\n\nCARD1=a\nCARD2=b\n\n\n[OTHER]\n");
+    QTest::newRow("line end of a first empty line")
+        << QByteArray("\r\n\n[OTHER]\n") << QByteArray("CARD1") << QByteArray("a")
+        << QByteArray("\r\n\n[OTHER]\n[FILES]\r\nCARD1=a\r\n");
     QTest::newRow("outer blanks quoted") << QByteArray("[FILES]\n") << QByteArray("CARD1") << QByteArray(" a\t")
                                          << QByteArray("[FILES]\nCARD1=\" a\t\"\n");
     QTest::newRow("outer quotes quoted") << QByteArray("[FILES]\n") << QByteArray("CARD1") << QByteArray("'a'")
