@@ -1,6 +1,7 @@
 #include "card_table/IniReadWrite.h"
 #include "card_table/Module2.h"
 #include "platform/ProfileApi.h"
+#include "platform/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -389,6 +390,7 @@ void tst_profile::unusableProfileFile_data()
     QTest::newRow("folder") << QStringLiteral("folder");
     QTest::newRow("FIFO") << QStringLiteral("fifo");
     QTest::newRow("file without read permission") << QStringLiteral("unreadable");
+    QTest::newRow("larger than any profile") << QStringLiteral("huge");
 }
 
 void tst_profile::unusableProfileFile()
@@ -402,6 +404,10 @@ void tst_profile::unusableProfileFile()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ZELPA.ini")));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(narrowPath.constData(), 0600), 0);
+    } else if (kind == QLatin1String("huge")) {
+        // sparse: it takes no room on the disk
+        QVERIFY(writeAll(path, "[FILES]\nCARD1=/old.jpg\n"));
+        QVERIFY(QFile::resize(path, MaxProfileBytes + 1));
     } else {
         QVERIFY(writeAll(path, "[FILES]\nCARD1=/old.jpg\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
