@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -22,6 +24,31 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// What tells one state of a file from another without reading it.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit FileStamp(const struct stat &info)
+        : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified(info.st_mtim),
+          changed(info.st_ctim)
+    {
+    }
+
+    bool operator==(const FileStamp &other) const
+    {
+        const auto same = [](const timespec &a, const timespec &b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size
+            && same(modified, other.modified) && same(changed, other.changed);
+    }
+};
 
 // An open regular file, closed when this goes.
 class OpenFile
@@ -38,14 +65,22 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
 
+    std::optional<FileStamp> stamp() const
+    {
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0)
+            return std::nullopt;
+        return FileStamp(info);
+    }
+
     // Everything up to the end, read to the end even should the file grow
     // meanwhile; nothing when it can't be read or holds too much.
     std::optional<QByteArray> readAll() const
     {
-        struct stat info {};
-        if (::fstat(m_fd, &info) != 0 || info.st_size > MaxProfileBytes)
+        const auto first = stamp();
+        if (!first || first->size > MaxProfileBytes)
             return std::nullopt;
-        QByteArray text(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+        QByteArray text(qsizetype(first->size) + 1, Qt::Uninitialized);
         qsizetype got = 0;
         for (;;) {
             if (got == text.size()) {
@@ -82,15 +117,82 @@ std::optional<QByteArray> readProfileFile(const QString &path)
     return file.readAll();
 }
 
+// Start-up reads twenty keys of one profile, and a profile of many megabytes
+// would be read and searched twenty times. So the section last asked for is
+// kept, with the stamp of the file it came from, and serves the reads that
+// follow while the file keeps that stamp. Only a file left alone for longer
+// than a tick of its file system's clock is kept: a change made after that
+// gives it a new change time, even when it keeps its size and the
+// modification time is set back. The one cache of the process, behind a
+// mutex; writes never use it.
+class ProfileCache
+{
+public:
+    std::optional<ProfileSection> section(const FileStamp &stamp, const QByteArray &name) const
+    {
+        const std::lock_guard guard(m_mutex);
+        if (m_kept && m_kept->stamp == stamp && m_kept->section.isNamed(name))
+            return m_kept->section;
+        return std::nullopt;
+    }
+
+    void keep(const FileStamp &stamp, const ProfileSection &section)
+    {
+        if (!settled(stamp))
+            return;
+        const std::lock_guard guard(m_mutex);
+        m_kept.emplace(Kept{stamp, section});
+    }
+
+private:
+    static bool settled(const FileStamp &stamp)
+    {
+        // Times without nanoseconds come from a file system that keeps whole
+        // seconds, or two (FAT); the others tick every few milliseconds.
+        const bool coarse = stamp.modified.tv_nsec == 0 && stamp.changed.tv_nsec == 0;
+        const std::chrono::nanoseconds margin = coarse ? std::chrono::nanoseconds(3s) : 100ms;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto age = [&now](const timespec &t) {
+            return std::chrono::seconds(now.tv_sec - t.tv_sec) + std::chrono::nanoseconds(now.tv_nsec - t.tv_nsec);
+        };
+        return age(stamp.modified) > margin && age(stamp.changed) > margin;
+    }
+
+    struct Kept
+    {
+        FileStamp stamp;
+        ProfileSection section;
+    };
+
+    mutable std::mutex m_mutex;
+    std::optional<Kept> m_kept;
+};
+
+ProfileCache &profileCache()
+{
+    static ProfileCache cache;
+    return cache;
+}
+
 // The section of the profile at path, or nothing when the file is missing
 // or can't be read.
 std::optional<ProfileSection> readProfileSection(const QString &path, const QByteArray &name)
 {
     const OpenFile file(path);
-    const auto text = file.isOpen() ? file.readAll() : std::nullopt;
+    const auto before = file.isOpen() ? file.stamp() : std::nullopt;
+    if (!before)
+        return std::nullopt;
+    if (auto kept = profileCache().section(*before, name))
+        return kept;
+    const auto text = file.readAll();
     if (!text)
         return std::nullopt;
-    return ProfileSection(*text, name);
+    ProfileSection section(*text, name);
+    // a file that changed while it was read may have given a torn text
+    if (file.stamp() == before)
+        profileCache().keep(*before, section);
+    return section;
 }
 
 // Waits up to wait for the lock, trying often: a write holds it for a few

@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,8 @@ private slots:
     void read();
     void readBackCutsAtTwoHundredFiftyFour();
     void missingFileGivesDefault();
+    void changedFileIsReadAfresh_data();
+    void changedFileIsReadAfresh();
 
     void write_data();
     void write();
@@ -211,6 +214,52 @@ void tst_profile::missingFileGivesDefault()
     QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QStringLiteral("κενό"), path),
              QStringLiteral("κενό"));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// Reads of a file left alone may be served from what an earlier read found;
+// a change must show at once, even when the file keeps its size and its
+// modification time is put back.
+void tst_profile::changedFileIsReadAfresh_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten in place") << QStringLiteral("in place");
+    QTest::newRow("replaced by another file") << QStringLiteral("replaced");
+    QTest::newRow("written by the program") << QStringLiteral("written");
+}
+
+void tst_profile::changedFileIsReadAfresh()
+{
+    QFETCH(QString, change);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
+    const QString files = QStringLiteral("FILES");
+    const QString card = QStringLiteral("CARD1");
+    QVERIFY(writeAll(path, "[FILES]\nCARD1=/aaaa.jpg\n"));
+    QTest::qSleep(150);  // as a profile stands at start-up: written some time before
+    QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
+    QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
+
+    const QByteArray narrowPath = QFile::encodeName(path);
+    struct stat before {};
+    QCOMPARE(::stat(narrowPath.constData(), &before), 0);
+    const QByteArray changed("[FILES]\nCARD1=/bbbb.jpg\n");
+    if (change == QLatin1String("in place")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(changed), changed.size());
+    } else if (change == QLatin1String("replaced")) {
+        const QString other = dir.filePath(QStringLiteral("other.ini"));
+        QVERIFY(writeAll(other, changed));
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), narrowPath.constData()), 0);
+    } else {
+        QVERIFY(WriteProfileValue(files, card, QStringLiteral("/bbbb.jpg"), path).toInt() != 0);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, narrowPath.constData(), times, 0), 0);
+    QCOMPARE(readAll(path), changed);
+
+    QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/bbbb.jpg"));
 }
 
 void tst_profile::write_data()
