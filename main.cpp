@@ -1,4 +1,5 @@
 #include "card_table/CardForm.h"
+#include "resources/AppIcon.h"
 
 #include <QApplication>
 
@@ -6,6 +7,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelpa"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zelpa"));
+    QApplication::setWindowIcon(applicationIcon());
 
     CardForm form(CardFormServices::system());
     form.start();

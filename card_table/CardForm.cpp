@@ -5,6 +5,8 @@
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
 #include "card_table/Layouts.h"
+#include "card_table/select_file.h"
+#include "platform/WindowFont.h"
 
 #include <QResizeEvent>
 #include <QGroupBox>
@@ -20,16 +22,9 @@ const QString Caption = QStringLiteral("Η Τράπουλα του Zuvex");
 const QString ProfileFileName = QStringLiteral("ZELPA.ini");
 const QString ProfileSection = QStringLiteral("FILES");
 
-// "MS Sans Serif" bold; where it is missing, a sans-serif face with the
-// Greek letters.
 QFont tableFont(qreal pointSize)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(pointSize);
-    font.setWeight(QFont::Bold);
-    return font;
+    return windowFont(QStringLiteral("MS Sans Serif"), pointSize);
 }
 
 QString slotKey(int index)
@@ -245,7 +240,30 @@ void CardForm::Command4_Click()
     fillDeck();
 }
 
-void CardForm::card_Click(int) {}
+void CardForm::card_Click(int index)
+{
+    if (picAddValue() != 1 || index < 0 || index >= SlotCount)
+        return;
+
+    ServerNotFount();
+    if (m_module2.PickedPath.isEmpty())
+        return;
+
+    const Picture picture = m_services.loadPicture(m_module2.PickedPath);
+    if (picture.isNull()) {
+        // A file that makes no picture is no reason to end the program: the
+        // slot and its stored path stay as they were, and the beep says no.
+        m_module2.PickedPath.clear();
+        m_services.beep();
+        return;
+    }
+    card[index]->setPicture(picture);
+
+    // A failed write goes unnoticed: the picture then lasts for this run only.
+    WriteProfileValue(ProfileSection, slotKey(index), m_module2.PickedPath,
+                      m_module2.profilePath());
+    m_module2.PickedPath.clear();
+}
 
 void CardForm::card_DblClick(int index)
 {
@@ -261,4 +279,7 @@ void CardForm::card_DblClick(int index)
     Frame->show();
 }
 
-void CardForm::ServerNotFount() {}
+void CardForm::ServerNotFount()
+{
+    pickPictureFile(m_selectFile, m_module2, this, m_services.openFileDialog);
+}

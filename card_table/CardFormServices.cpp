@@ -1,6 +1,7 @@
 #include "card_table/CardFormServices.h"
 
 #include "platform/RandomSource.h"
+#include "about_window/frmAbout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,12 +10,13 @@ CardFormServices CardFormServices::system()
 {
     CardFormServices services;
     services.currentDirectory = [] { return QDir::currentPath(); };
-    services.showSplash = [] {};
+    services.showSplash = &frmAbout::showSplash;
     services.loadPicture = [loader = PictureLoader(PictureLoader::screenBound())](const QString &path) {
         return loader.load(path);
     };
     services.beep = [] { QApplication::beep(); };
     services.randomFraction = [source = RandomSource()]() mutable { return source.nextFraction(); };
     services.endProgram = [] { QCoreApplication::exit(0); };
+    services.openFileDialog = runOpenFileDialog;
     return services;
 }

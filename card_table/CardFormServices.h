@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CommonDialog.h"
 #include "platform/PictureLoader.h"
 
 #include <QString>
@@ -17,6 +18,7 @@ struct CardFormServices
     std::function<void()> beep;
     std::function<float()> randomFraction;            // 0 <= r < 1, re-seeded from the clock
     std::function<void()> endProgram;
+    OpenFileDialogRunner openFileDialog;              // modal; the chosen path or nothing
 
     // The real services of a running program.
     static CardFormServices system();

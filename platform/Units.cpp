@@ -37,6 +37,15 @@ QRectF Units::pointsFromTwips(const QRectF &twips)
                   pointsFromTwips(float(twips.width())), pointsFromTwips(float(twips.height())));
 }
 
+QRect Units::pixelRectFromScreenTwips(const QRect &twips)
+{
+    const auto px = [](int t) { return int(std::lround(t / double(TwipsPerPixel))); };
+    const int left = px(twips.x());
+    const int top = px(twips.y());
+    return QRect(left, top, px(twips.x() + std::max(0, twips.width())) - left,
+                 px(twips.y() + std::max(0, twips.height())) - top);
+}
+
 void setPointGeometry(QWidget *control, const Units &units, const QRectF &points)
 {
     control->setProperty(PointGeometryProperty, points);

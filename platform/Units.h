@@ -7,8 +7,9 @@
 class QWidget;
 
 // The windows measure in points (1/72 inch) and the zoom frame's contents in
-// twips (20 to the point). This is the one place that turns those units into
-// Qt's device-independent pixels, from the screen's logical DPI.
+// twips (20 to the point); the About window in twips at 15 to the pixel.
+// This is the one place that turns those units into Qt's device-independent
+// pixels, from the screen's logical DPI.
 class Units
 {
 public:
@@ -28,6 +29,11 @@ public:
 
     static float pointsFromTwips(float twips) { return twips / TwipsPerPoint; }
     static QRectF pointsFromTwips(const QRectF &twips);
+
+    // The About window is laid out in twips at a fixed 15 twips to the
+    // pixel, whatever the screen's DPI.
+    static constexpr int TwipsPerPixel = 15;
+    static QRect pixelRectFromScreenTwips(const QRect &twips);
 
 private:
     qreal m_dpi;

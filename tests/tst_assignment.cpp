@@ -1,0 +1,469 @@
+#include "FileDialogDriver.h"
+#include "TestSupport.h"
+
+#include "card_table/ImageControl.h"
+#include "card_table/IniReadWrite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString Section = QStringLiteral("FILES");
+
+// A table started in a folder of its own, showing the grid, with
+// "ΠΡΟΣΘΗΚΗ ΕΙΚΟΝΩΝ" down.
+struct AssignTable
+{
+    QTemporaryDir dir;
+    TestServices services;
+    bool realDialog = false;  // the program's own dialog instead of answers
+    std::unique_ptr<CardForm> form;
+
+    explicit AssignTable(const QByteArray &profile = QByteArray())
+    {
+        if (!profile.isNull()) {
+            QFile file(profilePath());
+            if (file.open(QIODevice::WriteOnly))
+                file.write(profile);
+        }
+        services.currentDirectory = dir.path();
+        start();
+        form->PIC_ADD->setChecked(true);
+    }
+
+    void start()
+    {
+        CardFormServices s = services.make();
+        if (realDialog)
+            s.openFileDialog = CardFormServices::system().openFileDialog;
+        form = std::make_unique<CardForm>(std::move(s));
+        form->Load();
+        form->resize(1920, 1017);
+        form->Command1_Click();
+    }
+
+    QString profilePath() const { return dir.filePath(QStringLiteral("ZELPA.ini")); }
+
+    QByteArray profileBytes() const
+    {
+        QFile file(profilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString stored(const QString &key, const QString &section = Section) const
+    {
+        return ReadProfileValue(section, key, QString(), profilePath());
+    }
+
+    // A JPEG of one colour in the table's folder.
+    QString picture(const QString &name, const QColor &colour) const
+    {
+        const QString path = dir.filePath(name);
+        return writeTestImage(path, colour) ? path : QString();
+    }
+
+    void answer(const QString &path)
+    {
+        services.answerDialog = [path](const OpenFileRequest &) -> std::optional<QString> {
+            if (path.isNull())
+                return std::nullopt;
+            return path;
+        };
+    }
+};
+
+// Whether the control shows a picture of about that colour (JPEG is lossy).
+bool shows(const ImageControl *control, const QColor &colour)
+{
+    const QImage image =
+        control->picture().image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    const QColor seen = image.pixelColor(image.width() / 2, image.height() / 2);
+    return qAbs(seen.red() - colour.red()) < 12 && qAbs(seen.green() - colour.green()) < 12
+           && qAbs(seen.blue() - colour.blue()) < 12;
+}
+
+qint64 pictureKey(const ImageControl *control)
+{
+    return control->picture().image.cacheKey();
+}
+
+// A path of exactly length bytes to a new JPEG in base: a long folder name,
+// then the file.
+QString pathOfLength(const QString &base, int length, const QColor &colour)
+{
+    const QString name = QStringLiteral("p.jpg");
+    const int folderLength = length - int(base.size()) - 2 - int(name.size());
+    if (folderLength < 1 || folderLength > 255)
+        return QString();
+    const QString folder = base + QLatin1Char('/') + QString(folderLength, QLatin1Char('d'));
+    if (!QDir().mkpath(folder))
+        return QString();
+    const QString path = folder + QLatin1Char('/') + name;
+    return writeTestImage(path, colour) ? path : QString();
+}
+
+} // namespace
+
+class tst_assignment : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pictureModeOffOpensNoDialog();
+    void cancelChangesNothing();
+    void choiceShowsAndStores_data();
+    void choiceShowsAndStores();
+    void secondChoiceReplaces();
+    void doubleClickOpensDialogInPictureMode();
+    void dialogAskedTheSameEveryTime();
+    void pathLength_data();
+    void pathLength();
+    void fileWithoutPictureRefused_data();
+    void fileWithoutPictureRefused();
+    void writeGoesToStartDir();
+    void realDialogAssignsAndRestartShows();
+};
+
+void tst_assignment::pictureModeOffOpensNoDialog()
+{
+    AssignTable table;
+    CardForm &form = *table.form;
+    form.PIC_ADD->setChecked(false);
+    table.answer(table.picture("red.jpg", Qt::red));
+
+    QTest::mouseClick(form.card[3], Qt::LeftButton);
+    form.card_Click(4);
+
+    QVERIFY(table.services.dialogs.isEmpty());
+    QVERIFY(form.card[3]->picture().isNull());
+    QVERIFY(form.card[4]->picture().isNull());
+    QVERIFY(!QFile::exists(table.profilePath()));
+}
+
+void tst_assignment::cancelChangesNothing()
+{
+    AssignTable table;
+    const QString old = table.picture("old.jpg", Qt::green);
+    const QByteArray profile = "[FILES]\r\nCARD4=" + old.toUtf8() + "\r\n";
+    {
+        QFile file(table.profilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(profile);
+    }
+    table.start();
+    CardForm &form = *table.form;
+    form.PIC_ADD->setChecked(true);
+    QVERIFY(shows(form.card[3], Qt::green));
+    const qint64 before = pictureKey(form.card[3]);
+
+    table.answer(QString());
+    QTest::mouseClick(form.card[3], Qt::LeftButton);
+
+    QCOMPARE(table.services.dialogs.size(), 1);
+    QCOMPARE(pictureKey(form.card[3]), before);
+    QCOMPARE(table.profileBytes(), profile);
+    QVERIFY(form.state().PickedPath.isEmpty());
+    QCOMPARE(table.services.beeps, 0);
+
+    // No choice leaves PickedPath as it was, whatever it held.
+    form.state().PickedPath = QStringLiteral("kept");
+    form.ServerNotFount();
+    QCOMPARE(form.state().PickedPath, QStringLiteral("kept"));
+}
+
+void tst_assignment::choiceShowsAndStores_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("slot 0") << 0 << "CARD1";
+    QTest::newRow("slot 9") << 9 << "CARD10";
+    QTest::newRow("slot 19") << 19 << "CARD20";
+}
+
+void tst_assignment::choiceShowsAndStores()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, key);
+
+    AssignTable table("[FILES]\nCARD2=/pictures/two.jpg\n[OTHER]\nCARD1=kept\n");
+    CardForm &form = *table.form;
+    form.Command2_Click();  // a deal, then the grid again
+    form.Command1_Click();
+    // The large view and the zoom view hold the slot's earlier picture.
+    Picture earlier;
+    earlier.image = QImage(8, 6, QImage::Format_RGB32);
+    earlier.image.fill(Qt::yellow);
+    form.card[slot]->setPicture(earlier);
+    form.BIGcard->setPicture(form.card[slot]->picture());
+    form.V_Image->setPicture(form.card[slot]->picture());
+    const auto deck = form.state().DeckOrder;
+    const auto deckLast = form.state().DeckLast;
+    const QString counter = form.card_val->text();
+    const qint64 bigBefore = pictureKey(form.BIGcard);
+    const qint64 zoomBefore = pictureKey(form.V_Image);
+
+    const QString chosen = table.picture("photo.jpg", Qt::red);
+    table.answer(chosen);
+    QTest::mouseClick(form.card[slot], Qt::LeftButton);
+
+    QCOMPARE(table.services.dialogs.size(), 1);
+    QVERIFY(shows(form.card[slot], Qt::red));
+    QCOMPARE(table.stored(key), chosen);
+    QCOMPARE(table.stored("CARD2"), QStringLiteral("/pictures/two.jpg"));
+    QCOMPARE(table.stored("CARD1", "OTHER"), QStringLiteral("kept"));
+    QVERIFY(form.state().PickedPath.isEmpty());
+    QVERIFY(form.PIC_ADD->isChecked());
+    QCOMPARE(table.services.beeps, 0);
+    for (int i = 0; i < CardForm::SlotCount; ++i)
+        QVERIFY(i == slot || form.card[i]->picture().isNull());
+
+    QCOMPARE(pictureKey(form.BIGcard), bigBefore);
+    QCOMPARE(pictureKey(form.V_Image), zoomBefore);
+    QVERIFY(form.state().DeckOrder == deck);
+    QCOMPARE(form.state().DeckLast, deckLast);
+    QCOMPARE(form.card_val->text(), counter);
+}
+
+void tst_assignment::secondChoiceReplaces()
+{
+    AssignTable table;
+    CardForm &form = *table.form;
+    const QString first = table.picture("first.jpg", Qt::red);
+    const QString second = table.picture("second.jpg", Qt::blue);
+
+    table.answer(first);
+    QTest::mouseClick(form.card[5], Qt::LeftButton);
+    QVERIFY(shows(form.card[5], Qt::red));
+    QCOMPARE(table.stored("CARD6"), first);
+
+    // Picture mode stays on: the next click asks again and replaces both.
+    table.answer(second);
+    QTest::mouseClick(form.card[5], Qt::LeftButton);
+    QCOMPARE(table.services.dialogs.size(), 2);
+    QVERIFY(shows(form.card[5], Qt::blue));
+    QCOMPARE(table.stored("CARD6"), second);
+    QCOMPARE(table.profileBytes().count("CARD6"), 1);
+
+    // Another slot is asked for just the same.
+    QTest::mouseClick(form.card[12], Qt::LeftButton);
+    QCOMPARE(table.services.dialogs.size(), 3);
+    QVERIFY(shows(form.card[12], Qt::blue));
+    QCOMPARE(table.stored("CARD13"), second);
+}
+
+void tst_assignment::doubleClickOpensDialogInPictureMode()
+{
+    AssignTable table;
+    CardForm &form = *table.form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString chosen = table.picture("photo.jpg", Qt::red);
+    table.answer(chosen);
+
+    // The window system's double-click: press, release, then the second
+    // press as a double-click, and its release.
+    ImageControl *slot = form.card[7];
+    QTest::mousePress(slot, Qt::LeftButton);
+    QTest::mouseRelease(slot, Qt::LeftButton);
+    QTest::mouseDClick(slot, Qt::LeftButton);
+    QTest::mouseRelease(slot, Qt::LeftButton);
+
+    QCOMPARE(table.services.dialogs.size(), 1);
+    QVERIFY(shows(slot, Qt::red));
+    QCOMPARE(table.stored("CARD8"), chosen);
+    QVERIFY(form.Frame->isHidden());
+}
+
+void tst_assignment::dialogAskedTheSameEveryTime()
+{
+    AssignTable table;
+    CardForm &form = *table.form;
+    QTemporaryDir elsewhere;
+    const QString away = elsewhere.filePath("away.jpg");
+    QVERIFY(writeTestImage(away, Qt::red));
+    table.answer(away);
+
+    form.card_Click(0);
+    form.card_Click(1);
+
+    QCOMPARE(table.services.dialogs.size(), 2);
+    const QList<OpenFileFilter> filters{{QStringLiteral("ΑΡΧΕΙΑ ΕΙΚΟΝΑΣ *.jpg"), {"*.jpg"}}};
+    for (const OpenFileRequest &request : table.services.dialogs) {
+        QCOMPARE(request.owner, &form);
+        QCOMPARE(request.title, QStringLiteral("ΑΝΑΖΗΤΗΣΗ ΕΙΚΟΝΑΣ"));
+        QCOMPARE(request.filters, filters);
+        QCOMPARE(request.filterIndex, 0);
+        // The last choice's folder and name are not handed on.
+        QCOMPARE(request.initialDir, table.dir.path());
+        QVERIFY(request.proposedName.isEmpty());
+        QCOMPARE(request.flags, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    }
+    QCOMPARE(form.selectFile().DialogDir, table.dir.path());
+}
+
+void tst_assignment::pathLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("254 bytes, the longest") << 254 << true;
+    QTest::newRow("255 bytes") << 255 << false;
+}
+
+void tst_assignment::pathLength()
+{
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+
+    AssignTable table;
+    const QString path = pathOfLength(table.dir.path(), length, Qt::red);
+    QCOMPARE(path.toUtf8().size(), length);
+    table.answer(path);
+    table.form->card_Click(2);
+
+    QCOMPARE(table.services.dialogs.size(), 1);
+    QCOMPARE(shows(table.form->card[2], Qt::red), taken);
+    QCOMPARE(table.stored("CARD3"), taken ? path : QString());
+    QVERIFY(table.form->state().PickedPath.isEmpty());
+    QCOMPARE(table.services.beeps, 0);
+
+    // The stored path reads back whole at the next start.
+    table.start();
+    QCOMPARE(shows(table.form->card[2], Qt::red), taken);
+}
+
+void tst_assignment::fileWithoutPictureRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");  // null: no file at the path
+
+    QTest::newRow("text named .jpg") << QByteArray("not a picture\n");
+    QTest::newRow("empty file") << QByteArray("");
+    QTest::newRow("truncated JPEG") << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10);
+    QTest::newRow("path names no file") << QByteArray();
+}
+
+void tst_assignment::fileWithoutPictureRefused()
+{
+    QFETCH(QByteArray, content);
+
+    AssignTable table;
+    const QString old = table.picture("old.jpg", Qt::green);
+    table.answer(old);
+    table.form->card_Click(10);
+    const QByteArray profile = table.profileBytes();
+    const qint64 before = pictureKey(table.form->card[10]);
+    QVERIFY(profile.contains("CARD11="));
+
+    const QString bad = table.dir.filePath("bad.jpg");
+    if (!content.isNull()) {
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    table.answer(bad);
+    table.form->card_Click(10);
+
+    QCOMPARE(pictureKey(table.form->card[10]), before);
+    QCOMPARE(table.profileBytes(), profile);
+    QVERIFY(table.form->state().PickedPath.isEmpty());
+    QCOMPARE(table.services.beeps, 1);
+
+    // The next click goes on as usual.
+    const QString good = table.picture("good.jpg", Qt::blue);
+    table.answer(good);
+    table.form->card_Click(10);
+    QVERIFY(shows(table.form->card[10], Qt::blue));
+    QCOMPARE(table.stored("CARD11"), good);
+}
+
+void tst_assignment::writeGoesToStartDir()
+{
+    AssignTable table;
+    QTemporaryDir elsewhere;
+    const QString away = elsewhere.filePath("away.jpg");
+    QVERIFY(writeTestImage(away, Qt::red));
+    const QString cwd = QDir::currentPath();
+    // The dialog leaves the current directory where the file was chosen.
+    table.services.answerDialog = [&](const OpenFileRequest &) -> std::optional<QString> {
+        QDir::setCurrent(elsewhere.path());
+        return away;
+    };
+
+    table.form->card_Click(4);
+    table.form->card_Click(4);
+    const QString afterwards = QDir::currentPath();
+    QDir::setCurrent(cwd);
+
+    QCOMPARE(QDir(afterwards), QDir(elsewhere.path()));
+    QCOMPARE(table.stored("CARD5"), away);
+    QVERIFY(!QFile::exists(elsewhere.filePath("ZELPA.ini")));
+    QCOMPARE(table.services.dialogs.at(1).initialDir, table.dir.path());
+}
+
+void tst_assignment::realDialogAssignsAndRestartShows()
+{
+    AssignTable table;
+    table.realDialog = true;
+    table.start();
+    CardForm &form = *table.form;
+    form.PIC_ADD->setChecked(true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString photo = table.picture("IMG_0001.JPG", Qt::red);
+    QVERIFY(writeTestImage(table.dir.filePath("notes.png"), Qt::blue, QSize(8, 8), "PNG"));
+
+    QStringList problems;
+    FileDialogDriver driver([&](QFileDialog *dialog) {
+        if (dialog->windowTitle() != QStringLiteral("ΑΝΑΖΗΤΗΣΗ ΕΙΚΟΝΑΣ"))
+            problems.append("caption " + dialog->windowTitle());
+        if (dialog->parentWidget() != &form)
+            problems.append("not owned by the table");
+        if (QDir(dialog->directory()) != QDir(table.dir.path()))
+            problems.append("starts in " + dialog->directory().path());
+        if (!QTest::qWaitFor([&] {
+                return FileDialogDriver::listedNames(dialog).contains("IMG_0001.JPG");
+            }, 3000))
+            problems.append("IMG_0001.JPG not listed under *.jpg");
+        if (FileDialogDriver::listedNames(dialog).contains("notes.png"))
+            problems.append("notes.png listed");
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name || !name->text().isEmpty()) {
+            problems.append("no blank file-name box");
+            dialog->reject();
+            return;
+        }
+        QTest::keyClicks(name, QStringLiteral("IMG_0001.JPG"));
+        FileDialogDriver::pressOpen(dialog);
+        if (dialog->isVisible()) {
+            problems.append("the choice didn't close the dialog");
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(form.card[0], Qt::LeftButton);
+
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
+    QVERIFY(shows(form.card[0], Qt::red));
+    QCOMPARE(QFileInfo(table.stored("CARD1")).canonicalFilePath(),
+             QFileInfo(photo).canonicalFilePath());
+    QVERIFY(form.state().PickedPath.isEmpty());
+
+    // The next start in the same folder shows the stored picture again.
+    table.realDialog = false;
+    table.start();
+    QVERIFY(shows(table.form->card[0], Qt::red));
+}
+
+QTEST_MAIN(tst_assignment)
+#include "tst_assignment.moc"
