@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -101,14 +102,24 @@ private slots:
     void startUp_data();
     void startUp();
     void twentyReadsOfALargeProfile();
+    void chosenInTheDialog_data();
+    void chosenInTheDialog();
     void cleanupTestCase();
 
 private:
+    static constexpr int UnreadableSlot = 10;
+
+    struct Fixture
+    {
+        QByteArray path;  // as stored in the profile
+        QColor shows;     // the colour its slot shows, invalid for none
+    };
+
     QByteArray profileText(const QString &variant) const;
 
     QTemporaryDir m_dir;
+    std::array<Fixture, 20> m_fixtures;  // slot by slot
     QByteArray m_section;                // [FILES] naming every fixture
-    std::array<QColor, 20> m_expected;   // the colour each slot shows, invalid for none
 };
 
 void tst_hostile::initTestCase()
@@ -117,12 +128,7 @@ void tst_hostile::initTestCase()
     const QByteArray dir = QFile::encodeName(m_dir.path()) + '/';
     const QByteArray jpeg = testImageBytes(Qt::red, QSize(400, 300), "JPG");
 
-    struct Fixture
-    {
-        QByteArray path;  // as stored in the profile
-        QColor shows;
-    };
-    std::array<Fixture, 20> fixtures;
+    std::array<Fixture, 20> &fixtures = m_fixtures;
     const auto file = [&](int slot, const QByteArray &name, const QByteArray &bytes, QColor shows = QColor()) {
         fixtures[slot] = {dir + name, shows};
         QVERIFY(writeFile(dir + name, bytes));
@@ -142,12 +148,12 @@ void tst_hostile::initTestCase()
     fixtures[8] = {"/dev/zero", {}};
     fixtures[9] = {dir + "folder.jpg", {}};
     QCOMPARE(::mkdir(fixtures[9].path.constData(), 0700), 0);
-    file(10, "unreadable.jpg", jpeg);
-    QCOMPARE(::chmod(fixtures[10].path.constData(), 0200), 0);
+    file(UnreadableSlot, "unreadable.jpg", jpeg);
+    QCOMPARE(::chmod(fixtures[UnreadableSlot].path.constData(), 0200), 0);
     // root reads it anyway: only an actual attempt tells
-    if (const int fd = ::open(fixtures[10].path.constData(), O_RDONLY); fd >= 0) {
+    if (const int fd = ::open(fixtures[UnreadableSlot].path.constData(), O_RDONLY); fd >= 0) {
         ::close(fd);
-        fixtures[10].shows = Qt::red;
+        fixtures[UnreadableSlot].shows = Qt::red;
     }
     fixtures[11] = {dir + "dangling.jpg", {}};
     QCOMPARE(::symlink("nowhere.jpg", fixtures[11].path.constData()), 0);
@@ -167,7 +173,6 @@ void tst_hostile::initTestCase()
     for (int i = 0; i < 20; ++i) {
         if (!fixtures[i].path.isEmpty())
             m_section += "CARD" + QByteArray::number(i + 1) + '=' + fixtures[i].path + '\n';
-        m_expected[i] = fixtures[i].shows;
     }
 }
 
@@ -245,7 +250,7 @@ void tst_hostile::startUp()
 
     for (int i = 0; i < 20; ++i) {
         const Picture &picture = form.card[i]->picture();
-        const QColor expected = sectionReadable && i != alsoEmpty ? m_expected[i] : QColor();
+        const QColor expected = sectionReadable && i != alsoEmpty ? m_fixtures[i].shows : QColor();
         QVERIFY2(picture.isNull() == !expected.isValid(), qPrintable(QStringLiteral("CARD%1").arg(i + 1)));
         if (!picture.isNull()) {
             const QColor shown = picture.image.pixelColor(picture.image.width() / 4, picture.image.height() / 4);
@@ -275,6 +280,57 @@ void tst_hostile::twentyReadsOfALargeProfile()
 #endif
     QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QString(), profile),
              m_dir.filePath(QStringLiteral("good.jpg")));
+}
+
+// The same files chosen in the Open-file dialog: the slot keeps its picture,
+// the profile is not written, and the beep says no.
+void tst_hostile::chosenInTheDialog_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("unreadable");
+    // the dialog hands over text: a name that isn't UTF-8 comes as other
+    // characters, as any file dialog of the toolkit would give it
+    for (int i = 0; i < 20; ++i) {
+        const Fixture &fixture = m_fixtures[i];
+        if (!fixture.path.isEmpty() && (!fixture.shows.isValid() || i == UnreadableSlot)) {
+            const QString path = QFile::decodeName(fixture.path);
+            QTest::newRow(qPrintable(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))
+                << path << (i == UnreadableSlot);
+        }
+    }
+}
+
+void tst_hostile::chosenInTheDialog()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, unreadable);
+    if (unreadable && m_fixtures[UnreadableSlot].shows.isValid())
+        QSKIP("this user reads files without read permission");
+
+    QTemporaryDir startDir;
+    TestServices services;
+    services.currentDirectory = startDir.path();
+    CardForm form(services.make());
+    form.Load();
+    form.PIC_ADD->setChecked(true);
+    const QString good = QFile::decodeName(m_fixtures[0].path);
+    services.answerDialog = [&good](const OpenFileRequest &) -> std::optional<QString> { return good; };
+    form.card_Click(4);
+    QVERIFY(!form.card[4]->picture().isNull());
+    const qint64 before = form.card[4]->picture().image.cacheKey();
+    const QByteArray profile = readAll(form.state().profilePath());
+    QVERIFY(profile.contains("CARD5="));
+
+    services.answerDialog = [&path](const OpenFileRequest &) -> std::optional<QString> { return path; };
+    QElapsedTimer timer;
+    timer.start();
+    form.card_Click(4);
+    QVERIFY(timer.elapsed() < 2000);
+
+    QCOMPARE(form.card[4]->picture().image.cacheKey(), before);
+    QCOMPARE(readAll(form.state().profilePath()), profile);
+    QCOMPARE(services.beeps, 1);
+    QVERIFY(form.state().PickedPath.isEmpty());
 }
 
 void tst_hostile::cleanupTestCase()
