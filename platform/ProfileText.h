@@ -52,7 +52,7 @@ private:
 // new key put after the last key line of its section, a missing section
 // appended at the end, every other byte kept, in the text's own line ends
 // (LF when it has none). Nothing when the value, or a name, would not read
-// back as given: a CR, LF or NUL in it, and for names also outer blanks,
-// "]" in a section, "=" or a leading ";", "#" or "[" in a key.
+// back as given: a CR, LF or NUL in it, and for names also an empty name,
+// outer blanks, "]" in a section, "=" or a leading ";", "#" or "[" in a key.
 std::optional<QByteArray> setProfileValue(const QByteArray &text, const QByteArray &section,
                                           const QByteArray &key, const QByteArray &value);
