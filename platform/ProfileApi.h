@@ -7,12 +7,16 @@
 
 // Copies the value of key in section of file into buffer (at most size - 1
 // bytes, NUL-ended), or def when the file, section or key is missing or the
-// file can't be read. Returns the number of bytes copied, the NUL not counted.
+// file can't be read (also when it is larger than 128 MiB). Returns the
+// number of bytes copied, the NUL not counted.
 std::uint32_t GetPrivateProfileStringA(const char *section, const char *key, const char *def,
                                        char *buffer, std::uint32_t size, const char *file);
 
 // Writes key=value into section of file, creating file and section when
-// missing. Returns non-zero on success; zero on failure, with the file as it
-// was: a value that can't be stored, a file that can't be read or replaced.
+// missing, while holding the lock file beside it (file + ".lock") that other
+// running copies of the program take for their writes too. Returns non-zero
+// on success; zero on failure, with the file as it was: a value that can't
+// be stored, a file that can't be read or replaced, a lock that another copy
+// still holds after two seconds.
 std::int32_t WritePrivateProfileStringA(const char *section, const char *key, const char *value,
                                         const char *file);

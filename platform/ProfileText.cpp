@@ -1,9 +1,9 @@
 #include "platform/ProfileText.h"
 
 #include <QByteArrayView>
-#include <QList>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -23,13 +23,57 @@ struct Meaning
     qsizetype valueStart = 0;  // within the line: past "=" and the blanks after it
 };
 
-// Line indexes of the first section of a name, of its first key of a name
-// and of its last key line; -1 where there is none.
+// The first section of a name, its first key of a name and its last key line.
 struct Place
 {
-    qsizetype section = -1;
-    qsizetype key = -1;
-    qsizetype lastKey = -1;
+    std::optional<Line> section;
+    std::optional<Line> key;
+    std::optional<Line> lastKey;
+};
+
+// The lines of a text that hold something, one after the other, without a
+// list of them all: a file of millions of lines costs no more memory than its
+// own bytes. Empty lines carry no meaning and are passed over. Each of the
+// two line-end bytes is searched for once over the whole text, so a text
+// that uses only one of them is still read in one pass.
+class LineReader
+{
+public:
+    explicit LineReader(QByteArrayView text) : m_text(text) {}
+
+    std::optional<Line> next()
+    {
+        while (m_start < m_text.size() && isLineEnd(m_text[m_start]))
+            ++m_start;
+        if (m_start >= m_text.size())
+            return std::nullopt;
+        const qsizetype end = std::min(nextOf('\n', m_nextLf), nextOf('\r', m_nextCr));
+        qsizetype endLength = 0;
+        if (end < m_text.size())
+            endLength = m_text[end] == '\r' && end + 1 < m_text.size() && m_text[end + 1] == '\n' ? 2 : 1;
+        const Line line{m_start, end - m_start, endLength};
+        m_start = end + endLength;
+        return line;
+    }
+
+private:
+    static bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+    // The next place of c at or after the line start, the text's size when
+    // there is none; found remembers it until the start has passed it.
+    qsizetype nextOf(char c, qsizetype &found)
+    {
+        if (found < m_start) {
+            const void *at = std::memchr(m_text.data() + m_start, c, size_t(m_text.size() - m_start));
+            found = at ? static_cast<const char *>(at) - m_text.data() : m_text.size();
+        }
+        return found;
+    }
+
+    QByteArrayView m_text;
+    qsizetype m_start = 0;
+    qsizetype m_nextLf = -1;
+    qsizetype m_nextCr = -1;
 };
 
 bool isBlank(char c)
@@ -68,26 +112,9 @@ bool wrappedInQuotes(QByteArrayView s)
     return s.size() >= 2 && isQuote(s.front()) && s.back() == s.front();
 }
 
-QList<Line> splitLines(const QByteArray &text)
+QByteArrayView lineText(QByteArrayView text, const Line &line)
 {
-    QList<Line> lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
-            ++end;
-        qsizetype endLength = 0;
-        if (end < text.size())
-            endLength = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-        lines.append({start, end - start, endLength});
-        start = end + endLength;
-    }
-    return lines;
-}
-
-QByteArrayView lineText(const QByteArray &text, const Line &line)
-{
-    return QByteArrayView(text).sliced(line.start, line.length);
+    return text.sliced(line.start, line.length);
 }
 
 Meaning meaningOf(QByteArrayView line)
@@ -110,34 +137,51 @@ Meaning meaningOf(QByteArrayView line)
     return {Meaning::Key, trimBlanks(line.first(equals)), valueStart};
 }
 
-Place locate(const QByteArray &text, const QList<Line> &lines, const QByteArray &section,
-             const QByteArray &key)
+// name in ASCII lower case, into lowered, whose storage is reused
+void lowerInto(QByteArrayView name, QByteArray &lowered)
+{
+    lowered.resize(name.size());
+    std::transform(name.begin(), name.end(), lowered.begin(), asciiLower);
+}
+
+// The value of a key line: without the blanks around it and without one
+// pair of matching quotes.
+QByteArrayView valueOf(QByteArrayView line, const Meaning &meaning)
+{
+    QByteArrayView value = trimBlanks(line.sliced(meaning.valueStart));
+    if (wrappedInQuotes(value))
+        value = value.sliced(1, value.size() - 2);
+    return value;
+}
+
+Place locate(const QByteArray &text, const QByteArray &section, const QByteArray &key)
 {
     Place place;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Meaning meaning = meaningOf(lineText(text, lines[i]));
+    LineReader reader(text);
+    while (const std::optional<Line> line = reader.next()) {
+        const Meaning meaning = meaningOf(lineText(text, *line));
         if (meaning.kind == Meaning::Section) {
-            if (place.section >= 0)
+            if (place.section)
                 break;
             if (sameName(meaning.name, section))
-                place.section = i;
-        } else if (meaning.kind == Meaning::Key && place.section >= 0) {
-            place.lastKey = i;
-            if (place.key < 0 && sameName(meaning.name, key))
-                place.key = i;
+                place.section = line;
+        } else if (meaning.kind == Meaning::Key && place.section) {
+            place.lastKey = line;
+            if (!place.key && sameName(meaning.name, key))
+                place.key = line;
         }
     }
     return place;
 }
 
 // The text's own line end: that of its first line, LF for a text without one.
-QByteArray lineEnd(const QByteArray &text, const QList<Line> &lines)
+QByteArray lineEnd(const QByteArray &text)
 {
-    for (const Line &line : lines) {
-        if (line.endLength > 0)
-            return text.mid(line.start + line.length, line.endLength);
-    }
-    return QByteArrayLiteral("\n");
+    const auto end = std::find_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; });
+    if (end == text.end())
+        return QByteArrayLiteral("\n");
+    const bool crlf = *end == '\r' && end + 1 != text.end() && end[1] == '\n';
+    return QByteArray(end, crlf ? 2 : 1);
 }
 
 // A line break would end the key line early and plant the rest as lines of
@@ -176,15 +220,75 @@ QByteArray storedValue(const QByteArray &value)
 std::optional<QByteArray> findProfileValue(const QByteArray &text, const QByteArray &section,
                                            const QByteArray &key)
 {
-    const QList<Line> lines = splitLines(text);
-    const Place place = locate(text, lines, section, key);
-    if (place.key < 0)
+    return ProfileSection(text, section).value(key);
+}
+
+ProfileSection::ProfileSection(const QByteArray &text, const QByteArray &section) : m_name(section)
+{
+    LineReader reader(text);
+    std::optional<qsizetype> start;
+    while (const std::optional<Line> line = reader.next()) {
+        const Meaning meaning = meaningOf(lineText(text, *line));
+        if (meaning.kind != Meaning::Section)
+            continue;
+        if (start) {
+            m_lines = text.mid(*start, line->start - *start);
+            break;
+        }
+        if (sameName(meaning.name, section))
+            start = line->start + line->length + line->endLength;
+    }
+    if (!start)
+        return;
+    if (!m_lines)
+        m_lines = text.mid(*start);
+
+    // A real section holds a few keys; one of millions of names keeps the
+    // first thousand at hand and searches the rest when asked.
+    constexpr qsizetype IndexedNames = 1024;
+    LineReader keys(*m_lines);
+    QByteArray name;
+    while (const std::optional<Line> line = keys.next()) {
+        const QByteArrayView text = lineText(*m_lines, *line);
+        const Meaning meaning = meaningOf(text);
+        if (meaning.kind != Meaning::Key)
+            continue;
+        lowerInto(meaning.name, name);
+        if (m_values.contains(name))
+            continue;
+        if (m_values.size() == IndexedNames) {
+            m_unindexedFrom = line->start;
+            break;
+        }
+        const QByteArrayView value = valueOf(text, meaning);
+        m_values.insert(name, {line->start + (value.data() - text.data()), value.size()});
+    }
+}
+
+bool ProfileSection::isNamed(const QByteArray &section) const
+{
+    return sameName(m_name, section);
+}
+
+std::optional<QByteArray> ProfileSection::value(const QByteArray &key) const
+{
+    if (!m_lines)
         return std::nullopt;
-    const QByteArrayView line = lineText(text, lines[place.key]);
-    QByteArrayView value = trimBlanks(line.sliced(meaningOf(line).valueStart));
-    if (wrappedInQuotes(value))
-        value = value.sliced(1, value.size() - 2);
-    return value.toByteArray();
+    QByteArray name;
+    lowerInto(key, name);
+    if (const auto found = m_values.constFind(name); found != m_values.cend())
+        return m_lines->mid(found->start, found->length);
+    if (m_unindexedFrom < 0)
+        return std::nullopt;
+    const QByteArrayView rest = QByteArrayView(*m_lines).sliced(m_unindexedFrom);
+    LineReader reader(rest);
+    while (const std::optional<Line> line = reader.next()) {
+        const QByteArrayView text = rest.sliced(line->start, line->length);
+        const Meaning meaning = meaningOf(text);
+        if (meaning.kind == Meaning::Key && sameName(meaning.name, key))
+            return valueOf(text, meaning).toByteArray();
+    }
+    return std::nullopt;
 }
 
 std::optional<QByteArray> setProfileValue(const QByteArray &text, const QByteArray &section,
@@ -193,26 +297,25 @@ std::optional<QByteArray> setProfileValue(const QByteArray &text, const QByteArr
     if (!fitsOnOneLine(value) || !storableSection(section) || !storableKey(key))
         return std::nullopt;
 
-    const QList<Line> lines = splitLines(text);
-    const Place place = locate(text, lines, section, key);
+    const Place place = locate(text, section, key);
     const QByteArray stored = storedValue(value);
     QByteArray result = text;
 
-    if (place.key >= 0) {
-        const Line &line = lines[place.key];
+    if (place.key) {
+        const Line &line = *place.key;
         const qsizetype from = line.start + meaningOf(lineText(text, line)).valueStart;
         return result.replace(from, line.start + line.length - from, stored);
     }
 
-    const QByteArray eol = lineEnd(text, lines);
+    const QByteArray eol = lineEnd(text);
     const QByteArray keyLine = key + '=' + stored;
-    if (place.section >= 0) {
+    if (place.section) {
         // the new line goes in front of the line end of the line it follows,
         // so a last line without one still ends the file without one
-        const Line &after = lines[place.lastKey >= 0 ? place.lastKey : place.section];
+        const Line &after = place.lastKey ? *place.lastKey : *place.section;
         return result.insert(after.start + after.length, eol + keyLine);
     }
-    if (!lines.isEmpty() && lines.back().endLength == 0)
+    if (!text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r'))
         result += eol;
     return result + '[' + section + ']' + eol + keyLine + eol;
 }

@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
+  clang libclang-rt-14-dev
   qt6-base-dev libgl-dev
   fonts-dejavu-core
   xvfb openbox xdotool x11-utils imagemagick

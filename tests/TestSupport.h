@@ -2,6 +2,7 @@
 
 #include "card_table/CardForm.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -52,6 +53,41 @@ inline bool writeTestImage(const QString &path, const QColor &colour, QSize size
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image.save(path, format);
+}
+
+// The bytes of a small solid-colour image in the given format.
+inline QByteArray testImageBytes(const QColor &colour, QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+// A small JPEG whose frame header claims 65000 x 65000 pixels.
+inline QByteArray jpegClaimingGiganticSize()
+{
+    QByteArray bytes = testImageBytes(Qt::red, QSize(16, 16), "JPG");
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    for (qsizetype at : {sof + 5, sof + 7}) {
+        bytes[at] = char(65000 >> 8);
+        bytes[at + 1] = char(65000 & 0xff);
+    }
+    return bytes;
+}
+
+// A small PNG whose header claims 100000 x 100000 pixels (its CRC no longer
+// matches, which a decoder must not rely on).
+inline QByteArray pngClaimingGiganticSize()
+{
+    QByteArray bytes = testImageBytes(Qt::red, QSize(16, 16), "PNG");
+    const qsizetype ihdr = bytes.indexOf("IHDR");
+    for (qsizetype at : {ihdr + 4, ihdr + 8})
+        bytes.replace(at, 4, QByteArray("\x00\x01\x86\xa0", 4));
+    return bytes;
 }
 
 // Inserts an EXIF block with the given orientation right after a JPEG's

@@ -1,6 +1,7 @@
 #include "card_table/IniReadWrite.h"
 #include "card_table/Module2.h"
 #include "platform/ProfileApi.h"
+#include "platform/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 
 #include <array>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +56,8 @@ private slots:
     void read();
     void readBackCutsAtTwoHundredFiftyFour();
     void missingFileGivesDefault();
+    void changedFileIsReadAfresh_data();
+    void changedFileIsReadAfresh();
 
     void write_data();
     void write();
@@ -135,6 +139,24 @@ void tst_profile::read_data()
     QTest::newRow("first of duplicate sections") << QByteArray("[FILES]\nCARD2=a\n[FILES]\nCARD1=b\n")
                                                  << QByteArray("FILES") << QByteArray("CARD1") << QByteArray("dflt")
                                                  << 255 << QByteArray("dflt");
+    QByteArray manyNames;
+    for (int i = 0; i < 1500; ++i)
+        manyNames += "NAME" + QByteArray::number(i) + "=x\n";
+    QTest::newRow("key after fifteen hundred other names")
+        << QByteArray("[FILES]\n" + manyNames + "card1=found\n") << QByteArray("FILES") << QByteArray("CARD1")
+        << QByteArray("dflt") << 255 << QByteArray("found");
+    QTest::newRow("first of duplicates after fifteen hundred names")
+        << QByteArray("[FILES]\n" + manyNames + "CARD1=a\nCARD1=b\n") << QByteArray("FILES")
+        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
+    QTest::newRow("first of duplicates around fifteen hundred names")
+        << QByteArray("[FILES]\nCARD1=a\n" + manyNames + "CARD1=b\n") << QByteArray("FILES")
+        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
+    QTest::newRow("missing among fifteen hundred names")
+        << QByteArray("[FILES]\n" + manyNames + "[NEXT]\nCARD1=b\n") << QByteArray("FILES") << QByteArray("CARD1")
+        << QByteArray("dflt") << 255 << QByteArray("dflt");
+    QTest::newRow("runs of empty lines of every kind")
+        << QByteArray(QByteArray(100000, '\n') + "[FILES]\r\n\r\n\r\r\n\n\rCARD1=a\r\r") << QByteArray("FILES")
+        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
     QTest::newRow("254-byte value whole") << QByteArray("[FILES]\nCARD1=" + x254 + "\n") << QByteArray("FILES")
                                           << QByteArray("CARD1") << QByteArray("dflt") << 255 << x254;
     QTest::newRow("255-byte value cut") << QByteArray("[FILES]\nCARD1=" + x254 + "y\n") << QByteArray("FILES")
@@ -194,6 +216,52 @@ void tst_profile::missingFileGivesDefault()
     QVERIFY(!QFileInfo::exists(path));
 }
 
+// Reads of a file left alone may be served from what an earlier read found;
+// a change must show at once, even when the file keeps its size and its
+// modification time is put back.
+void tst_profile::changedFileIsReadAfresh_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("rewritten in place") << QStringLiteral("in place");
+    QTest::newRow("replaced by another file") << QStringLiteral("replaced");
+    QTest::newRow("written by the program") << QStringLiteral("written");
+}
+
+void tst_profile::changedFileIsReadAfresh()
+{
+    QFETCH(QString, change);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
+    const QString files = QStringLiteral("FILES");
+    const QString card = QStringLiteral("CARD1");
+    QVERIFY(writeAll(path, "[FILES]\nCARD1=/aaaa.jpg\n"));
+    QTest::qSleep(150);  // as a profile stands at start-up: written some time before
+    QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
+    QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
+
+    const QByteArray narrowPath = QFile::encodeName(path);
+    struct stat before {};
+    QCOMPARE(::stat(narrowPath.constData(), &before), 0);
+    const QByteArray changed("[FILES]\nCARD1=/bbbb.jpg\n");
+    if (change == QLatin1String("in place")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QCOMPARE(file.write(changed), changed.size());
+    } else if (change == QLatin1String("replaced")) {
+        const QString other = dir.filePath(QStringLiteral("other.ini"));
+        QVERIFY(writeAll(other, changed));
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), narrowPath.constData()), 0);
+    } else {
+        QVERIFY(WriteProfileValue(files, card, QStringLiteral("/bbbb.jpg"), path).toInt() != 0);
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QCOMPARE(::utimensat(AT_FDCWD, narrowPath.constData(), times, 0), 0);
+    QCOMPARE(readAll(path), changed);
+
+    QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/bbbb.jpg"));
+}
+
 void tst_profile::write_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -243,6 +311,12 @@ void tst_profile::write_data()
     QTest::newRow("lone CR stays lone CR")
         << QByteArray("[FILES]\rCARD1=a\r") << QByteArray("CARD2") << QByteArray("b")
         << QByteArray("[FILES]\rCARD1=a\rCARD2=b\r");
+    QTest::newRow("add among empty lines")
+        << QByteArray("[FILES]\n\n\nCARD1=a\n\n\n[OTHER]\n") << QByteArray("CARD2") << QByteArray("b")
+        << QByteArray("[FILES]\n\n\nCARD1=a\nCARD2=b\n\n\n[OTHER]\n");
+    QTest::newRow("line end of a first empty line")
+        << QByteArray("\r\n\n[OTHER]\n") << QByteArray("CARD1") << QByteArray("a")
+        << QByteArray("\r\n\n[OTHER]\n[FILES]\r\nCARD1=a\r\n");
     QTest::newRow("outer blanks quoted") << QByteArray("[FILES]\n") << QByteArray("CARD1") << QByteArray(" a\t")
                                          << QByteArray("[FILES]\nCARD1=\" a\t\"\n");
     QTest::newRow("outer quotes quoted") << QByteArray("[FILES]\n") << QByteArray("CARD1") << QByteArray("'a'")
@@ -365,6 +439,7 @@ void tst_profile::unusableProfileFile_data()
     QTest::newRow("folder") << QStringLiteral("folder");
     QTest::newRow("FIFO") << QStringLiteral("fifo");
     QTest::newRow("file without read permission") << QStringLiteral("unreadable");
+    QTest::newRow("larger than any profile") << QStringLiteral("huge");
 }
 
 void tst_profile::unusableProfileFile()
@@ -378,6 +453,10 @@ void tst_profile::unusableProfileFile()
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ZELPA.ini")));
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(narrowPath.constData(), 0600), 0);
+    } else if (kind == QLatin1String("huge")) {
+        // sparse: it takes no room on the disk
+        QVERIFY(writeAll(path, "[FILES]\nCARD1=/old.jpg\n"));
+        QVERIFY(QFile::resize(path, MaxProfileBytes + 1));
     } else {
         QVERIFY(writeAll(path, "[FILES]\nCARD1=/old.jpg\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));

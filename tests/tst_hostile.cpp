@@ -1,0 +1,343 @@
+#include "TestSupport.h"
+
+#include "card_table/ImageControl.h"
+#include "card_table/IniReadWrite.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELPA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELPA_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+bool writeFile(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool makeSocket(const QByteArray &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QList<quint32> words(size / 4 + 1);
+    QRandomGenerator(seed).fillRange(words.data(), words.size());
+    return QByteArray(reinterpret_cast<const char *>(words.constData()), size);
+}
+
+// Lines of keys, as an editor gone wrong might leave them, up to size bytes:
+// five thousand names over and over.
+QByteArray junkKeyLines(qsizetype size, const QByteArray &name)
+{
+    QByteArray block;
+    for (int i = 0; i < 5000; ++i)
+        block += name + QByteArray::number(i) + "=/nowhere/picture" + QByteArray::number(i) + ".jpg\n";
+    return block.repeated(size / block.size() + 1);
+}
+
+bool sameColour(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
+long peakMemoryKB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// Pictures and profiles that come from anywhere: whatever they hold, the
+// start-up ends soon with each bad slot empty and the good ones loaded.
+class tst_hostile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startUp_data();
+    void startUp();
+    void twentyReadsOfALargeProfile();
+    void chosenInTheDialog_data();
+    void chosenInTheDialog();
+    void cleanupTestCase();
+
+private:
+    static constexpr int UnreadableSlot = 10;
+
+    struct Fixture
+    {
+        QByteArray path;  // as stored in the profile
+        QColor shows;     // the colour its slot shows, invalid for none
+    };
+
+    QByteArray profileText(const QString &variant) const;
+
+    QTemporaryDir m_dir;
+    std::array<Fixture, 20> m_fixtures;  // slot by slot
+    QByteArray m_section;                // [FILES] naming every fixture
+};
+
+void tst_hostile::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    const QByteArray dir = QFile::encodeName(m_dir.path()) + '/';
+    const QByteArray jpeg = testImageBytes(Qt::red, QSize(400, 300), "JPG");
+
+    std::array<Fixture, 20> &fixtures = m_fixtures;
+    const auto file = [&](int slot, const QByteArray &name, const QByteArray &bytes, QColor shows = QColor()) {
+        fixtures[slot] = {dir + name, shows};
+        QVERIFY(writeFile(dir + name, bytes));
+    };
+
+    file(0, "good.jpg", jpeg, Qt::red);
+    file(1, "cut in its header.jpg", jpeg.left(100));
+    // the loader shows what decodes of a picture cut in its data
+    file(2, "cut in its data.jpg", jpeg.left(jpeg.size() / 2), Qt::red);
+    file(3, "zero bytes.jpg", QByteArray());
+    file(4, "jpeg bomb.jpg", jpegClaimingGiganticSize());
+    file(5, "png bomb.jpg", pngClaimingGiganticSize());
+    fixtures[6] = {dir + "fifo.jpg", {}};
+    QCOMPARE(::mkfifo(fixtures[6].path.constData(), 0600), 0);
+    fixtures[7] = {dir + "socket.jpg", {}};
+    QVERIFY(makeSocket(fixtures[7].path));
+    fixtures[8] = {"/dev/zero", {}};
+    fixtures[9] = {dir + "folder.jpg", {}};
+    QCOMPARE(::mkdir(fixtures[9].path.constData(), 0700), 0);
+    file(UnreadableSlot, "unreadable.jpg", jpeg);
+    QCOMPARE(::chmod(fixtures[UnreadableSlot].path.constData(), 0200), 0);
+    // root reads it anyway: only an actual attempt tells
+    if (const int fd = ::open(fixtures[UnreadableSlot].path.constData(), O_RDONLY); fd >= 0) {
+        ::close(fd);
+        fixtures[UnreadableSlot].shows = Qt::red;
+    }
+    fixtures[11] = {dir + "dangling.jpg", {}};
+    QCOMPARE(::symlink("nowhere.jpg", fixtures[11].path.constData()), 0);
+    // a name that no text of the program can hold: the stored bytes come
+    // back as other characters and name no file
+    file(12, "\xff\xfe\x80.jpg", jpeg);
+    file(13, "καλή κάρτα.jpg", testImageBytes(Qt::blue, QSize(120, 90), "JPG"), Qt::blue);
+    fixtures[14] = {dir + "zero.jpg", {}};
+    QCOMPARE(::symlink("/dev/zero", fixtures[14].path.constData()), 0);
+    fixtures[15] = {dir + "missing.jpg", {}};
+    file(16, "png named jpg.jpg", testImageBytes(Qt::green, QSize(60, 40), "PNG"), Qt::green);
+    fixtures[17] = {dir + "good.jpg/below a file.jpg", {}};
+    fixtures[18] = {QByteArray(), {}};
+    fixtures[19] = {dir + "good.jpg", Qt::red};
+
+    m_section = "[FILES]\n";
+    for (int i = 0; i < 20; ++i) {
+        if (!fixtures[i].path.isEmpty())
+            m_section += "CARD" + QByteArray::number(i + 1) + '=' + fixtures[i].path + '\n';
+    }
+}
+
+QByteArray tst_hostile::profileText(const QString &variant) const
+{
+    if (variant == QLatin1String("plain"))
+        return m_section;
+    if (variant == QLatin1String("binary garbage around"))
+        return randomBytes(1 << 20, 1) + '\n' + m_section + randomBytes(1 << 20, 2);
+    if (variant == QLatin1String("binary garbage only"))
+        return randomBytes(4 << 20, 3);
+    if (variant == QLatin1String("NUL bytes")) {
+        QByteArray text = QByteArray(1000, '\0') + QByteArray("\n[OTH\0ER]\nX=\0\0\n", 15) + m_section;
+        // a NUL inside a stored path cuts nothing short: that path names no file
+        return text.replace("CARD20=", QByteArray("CARD20=\0", 8));
+    }
+    if (variant == QLatin1String("line of several megabytes"))
+        return "[FILES]\nCARD19=" + QByteArray(5 << 20, 'x') + '\n' + QByteArray(5 << 20, '[') + '\n'
+            + m_section.mid(8) + "CARD19=second\n";
+    if (variant == QLatin1String("tens of megabytes before the section"))
+        return "[JUNK]\n" + junkKeyLines(30 << 20, "KEY") + m_section;
+    if (variant == QLatin1String("tens of megabytes inside the section"))
+        return m_section + junkKeyLines(30 << 20, "CARD");
+    if (variant == QLatin1String("tens of megabytes of empty lines"))
+        return QByteArray(30 << 20, '\n') + m_section + QByteArray(1 << 20, '\r');
+    return {};
+}
+
+void tst_hostile::startUp_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<bool>("sectionReadable");
+    QTest::addColumn<int>("alsoEmpty");  // a good slot the variant spoils, -1 for none
+    const QStringList variants{QStringLiteral("plain"),
+                               QStringLiteral("binary garbage around"),
+                               QStringLiteral("binary garbage only"),
+                               QStringLiteral("NUL bytes"),
+                               QStringLiteral("line of several megabytes"),
+                               QStringLiteral("tens of megabytes before the section"),
+                               QStringLiteral("tens of megabytes inside the section"),
+                               QStringLiteral("tens of megabytes of empty lines")};
+    for (const QString &variant : variants) {
+        QTest::newRow(qPrintable(variant)) << variant << (variant != QLatin1String("binary garbage only"))
+                                           << (variant == QLatin1String("NUL bytes") ? 19 : -1);
+    }
+}
+
+void tst_hostile::startUp()
+{
+    QFETCH(QString, variant);
+    QFETCH(bool, sectionReadable);
+    QFETCH(int, alsoEmpty);
+
+    const QString profile = m_dir.filePath(QStringLiteral("ZELPA.ini"));
+    const QByteArray text = profileText(variant);
+    QVERIFY(!text.isEmpty());
+    QVERIFY(writeFile(QFile::encodeName(profile), text));
+
+    TestServices services;
+    services.currentDirectory = m_dir.path();
+    CardForm form(services.make());
+    const long memoryBefore = peakMemoryKB();
+    QElapsedTimer timer;
+    timer.start();
+    form.Load();
+    const qint64 elapsed = timer.elapsed();
+    qInfo("start-up took %lld ms", elapsed);
+    QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+#ifndef ZELPA_SANITIZED
+    // the profile's own size, not many times it
+    QVERIFY(peakMemoryKB() - memoryBefore < 200 * 1024);
+#else
+    Q_UNUSED(memoryBefore);
+#endif
+
+    for (int i = 0; i < 20; ++i) {
+        const Picture &picture = form.card[i]->picture();
+        const QColor expected = sectionReadable && i != alsoEmpty ? m_fixtures[i].shows : QColor();
+        QVERIFY2(picture.isNull() == !expected.isValid(), qPrintable(QStringLiteral("CARD%1").arg(i + 1)));
+        if (!picture.isNull()) {
+            const QColor shown = picture.image.pixelColor(picture.image.width() / 4, picture.image.height() / 4);
+            QVERIFY2(sameColour(shown, expected), qPrintable(QStringLiteral("CARD%1").arg(i + 1)));
+        }
+    }
+    QCOMPARE(form.card_val->text(), QStringLiteral("20"));
+    QVERIFY(readAll(profile) == text);  // start-up writes nothing
+}
+
+// Start-up reads the profile once for each of the twenty slots.
+void tst_hostile::twentyReadsOfALargeProfile()
+{
+    const QString profile = m_dir.filePath(QStringLiteral("ZELPA.ini"));
+    QVERIFY(writeFile(QFile::encodeName(profile), "[JUNK]\n" + junkKeyLines(30 << 20, "KEY") + m_section));
+    // as a profile stands at start-up: written some time before
+    QTest::qSleep(150);
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 20; ++i)
+        ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD%1").arg(i + 1), QString(), profile);
+    const qint64 elapsed = timer.elapsed();
+    qInfo("twenty reads of a 30 MB profile took %lld ms", elapsed);
+#ifndef ZELPA_SANITIZED
+    QVERIFY2(elapsed < 300, qPrintable(QString::number(elapsed)));
+#endif
+    QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QString(), profile),
+             m_dir.filePath(QStringLiteral("good.jpg")));
+}
+
+// The same files chosen in the Open-file dialog: the slot keeps its picture,
+// the profile is not written, and the beep says no.
+void tst_hostile::chosenInTheDialog_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("unreadable");
+    // the dialog hands over text: a name that isn't UTF-8 comes as other
+    // characters, as any file dialog of the toolkit would give it
+    for (int i = 0; i < 20; ++i) {
+        const Fixture &fixture = m_fixtures[i];
+        if (!fixture.path.isEmpty() && (!fixture.shows.isValid() || i == UnreadableSlot)) {
+            const QString path = QFile::decodeName(fixture.path);
+            QTest::newRow(qPrintable(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1)))
+                << path << (i == UnreadableSlot);
+        }
+    }
+}
+
+void tst_hostile::chosenInTheDialog()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, unreadable);
+    if (unreadable && m_fixtures[UnreadableSlot].shows.isValid())
+        QSKIP("this user reads files without read permission");
+
+    QTemporaryDir startDir;
+    TestServices services;
+    services.currentDirectory = startDir.path();
+    CardForm form(services.make());
+    form.Load();
+    form.PIC_ADD->setChecked(true);
+    const QString good = QFile::decodeName(m_fixtures[0].path);
+    services.answerDialog = [&good](const OpenFileRequest &) -> std::optional<QString> { return good; };
+    form.card_Click(4);
+    QVERIFY(!form.card[4]->picture().isNull());
+    const qint64 before = form.card[4]->picture().image.cacheKey();
+    const QByteArray profile = readAll(form.state().profilePath());
+    QVERIFY(profile.contains("CARD5="));
+
+    services.answerDialog = [&path](const OpenFileRequest &) -> std::optional<QString> { return path; };
+    QElapsedTimer timer;
+    timer.start();
+    form.card_Click(4);
+    QVERIFY(timer.elapsed() < 2000);
+
+    QCOMPARE(form.card[4]->picture().image.cacheKey(), before);
+    QCOMPARE(readAll(form.state().profilePath()), profile);
+    QCOMPARE(services.beeps, 1);
+    QVERIFY(form.state().PickedPath.isEmpty());
+}
+
+void tst_hostile::cleanupTestCase()
+{
+    // QTemporaryDir can't name this one to remove it
+    ::unlink((QFile::encodeName(m_dir.path()) + "/\xff\xfe\x80.jpg").constData());
+}
+
+QTEST_MAIN(tst_hostile)
+#include "tst_hostile.moc"
