@@ -40,12 +40,6 @@ bool writeFile(const QByteArray &path, const QByteArray &bytes)
     return ::close(fd) == 0 && written;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 bool makeSocket(const QByteArray &path)
 {
     sockaddr_un address{};
@@ -258,7 +252,7 @@ void tst_hostile::startUp()
         }
     }
     QCOMPARE(form.card_val->text(), QStringLiteral("20"));
-    QVERIFY(readAll(profile) == text);  // start-up writes nothing
+    QVERIFY(readFileBytes(profile) == text);  // start-up writes nothing
 }
 
 // Start-up reads the profile once for each of the twenty slots.
@@ -318,7 +312,7 @@ void tst_hostile::chosenInTheDialog()
     form.card_Click(4);
     QVERIFY(!form.card[4]->picture().isNull());
     const qint64 before = form.card[4]->picture().image.cacheKey();
-    const QByteArray profile = readAll(form.state().profilePath());
+    const QByteArray profile = readFileBytes(form.state().profilePath());
     QVERIFY(profile.contains("CARD5="));
 
     services.answerDialog = [&path](const OpenFileRequest &) -> std::optional<QString> { return path; };
@@ -328,7 +322,7 @@ void tst_hostile::chosenInTheDialog()
     QVERIFY(timer.elapsed() < 2000);
 
     QCOMPARE(form.card[4]->picture().image.cacheKey(), before);
-    QCOMPARE(readAll(form.state().profilePath()), profile);
+    QCOMPARE(readFileBytes(form.state().profilePath()), profile);
     QCOMPARE(services.beeps, 1);
     QVERIFY(form.state().PickedPath.isEmpty());
 }

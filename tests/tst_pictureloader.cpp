@@ -2,7 +2,6 @@
 
 #include "platform/PictureLoader.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,55 +33,9 @@ private:
 };
 
 namespace {
-QByteArray imageBytes(QSize size, const QColor &colour, const char *format)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes;
-}
-
 QByteArray jpegBytes(QSize size, const QColor &colour)
 {
-    return imageBytes(size, colour, "JPG");
-}
-
-void putBigEndian16(QByteArray &bytes, qsizetype at, quint16 value)
-{
-    bytes[at] = char(value >> 8);
-    bytes[at + 1] = char(value & 0xff);
-}
-
-// A small JPEG whose frame header claims 65000 x 65000 pixels.
-QByteArray jpegBomb()
-{
-    QByteArray bytes = jpegBytes(QSize(16, 16), Qt::red);
-    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
-    putBigEndian16(bytes, sof + 5, 65000);
-    putBigEndian16(bytes, sof + 7, 65000);
-    return bytes;
-}
-
-// A small PNG whose header claims 100000 x 100000 pixels (its CRC no longer
-// matches, which a decoder must not rely on).
-QByteArray pngBomb()
-{
-    QByteArray bytes = imageBytes(QSize(16, 16), Qt::red, "PNG");
-    const qsizetype ihdr = bytes.indexOf("IHDR");
-    for (qsizetype at : {ihdr + 4, ihdr + 8}) {
-        putBigEndian16(bytes, at, 0x0001);
-        putBigEndian16(bytes, at + 2, 0x86a0);
-    }
-    return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return testImageBytes(colour, size, "JPG");
 }
 } // namespace
 
@@ -117,7 +70,7 @@ void tst_pictureloader::exifOrientationIsApplied()
 {
     // Orientation 6: the camera was turned a quarter clockwise.
     const QString path = m_dir.filePath("upright.jpg");
-    QVERIFY(writeFile(path, withExifOrientation(jpegBytes(QSize(60, 20), Qt::blue), 6)));
+    QVERIFY(writeFileBytes(path, withExifOrientation(jpegBytes(QSize(60, 20), Qt::blue), 6)));
     QCOMPARE(PictureLoader().load(path).image.size(), QSize(20, 60));
     // Bounded decoding keeps the shown orientation inside the bound.
     QCOMPARE(PictureLoader(QSize(10, 30)).load(path).image.size(), QSize(10, 30));
@@ -126,7 +79,7 @@ void tst_pictureloader::exifOrientationIsApplied()
 void tst_pictureloader::largePictureIsDecodedSmaller()
 {
     const QString path = m_dir.filePath("large.jpg");
-    QVERIFY(writeFile(path, jpegBytes(QSize(4000, 3000), Qt::darkGreen)));
+    QVERIFY(writeFileBytes(path, jpegBytes(QSize(4000, 3000), Qt::darkGreen)));
     const Picture picture = PictureLoader(QSize(1000, 1000)).load(path);
     QCOMPARE(picture.image.size(), QSize(1000, 750));
     // 1440 x 1080 would fit; the decoder's three eighths come within a sixteenth.
@@ -174,15 +127,15 @@ void tst_pictureloader::badFilesGiveEmptyPicture_data()
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("text") << QByteArray("not a picture at all\n");
     QTest::newRow("JPEG header only") << jpegBytes(QSize(50, 50), Qt::red).left(20);
-    QTest::newRow("JPEG claiming 65000 x 65000") << jpegBomb();
-    QTest::newRow("PNG claiming 100000 x 100000") << pngBomb();
+    QTest::newRow("JPEG claiming 65000 x 65000") << jpegClaimingGiganticSize();
+    QTest::newRow("PNG claiming 100000 x 100000") << pngClaimingGiganticSize();
 }
 
 void tst_pictureloader::badFilesGiveEmptyPicture()
 {
     QFETCH(QByteArray, content);
     const QString path = m_dir.filePath(QString("bad-%1.jpg").arg(QTest::currentDataTag()));
-    QVERIFY(writeFile(path, content));
+    QVERIFY(writeFileBytes(path, content));
     QVERIFY(PictureLoader().load(path).isNull());
 }
 
@@ -190,7 +143,7 @@ void tst_pictureloader::truncatedJpegShowsWhatDecodes()
 {
     const QByteArray full = jpegBytes(QSize(400, 300), Qt::yellow);
     const QString path = m_dir.filePath("truncated.jpg");
-    QVERIFY(writeFile(path, full.left(full.size() / 2)));
+    QVERIFY(writeFileBytes(path, full.left(full.size() / 2)));
     const Picture picture = PictureLoader().load(path);
     QVERIFY(!picture.isNull());
     QCOMPARE(picture.image.size(), QSize(400, 300));

@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include "card_table/FILEEXST.h"
 
 #include <QDir>
@@ -14,12 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 qsizetype openDescriptors()
 {
@@ -66,8 +62,8 @@ void tst_probe::probe()
     QFETCH(int, expected);
 
     QTemporaryDir dir;
-    QVERIFY(writeAll(dir.filePath(QStringLiteral("picture.jpg")), QByteArray("\xFF\xD8\xFF", 3)));
-    QVERIFY(writeAll(dir.filePath(QStringLiteral("empty.jpg")), QByteArray()));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("picture.jpg")), QByteArray("\xFF\xD8\xFF", 3)));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("empty.jpg")), QByteArray()));
     QVERIFY(QFile::link(QStringLiteral("picture.jpg"), dir.filePath(QStringLiteral("link.jpg"))));
     QVERIFY(QFile::link(QStringLiteral("gone.jpg"), dir.filePath(QStringLiteral("dangling.jpg"))));
 
@@ -79,7 +75,7 @@ void tst_probe::twiceInARowClosesEachTime()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("picture.jpg"));
-    QVERIFY(writeAll(path, "picture"));
+    QVERIFY(writeFileBytes(path, "picture"));
 
     const qsizetype before = openDescriptors();
     QCOMPARE(CheckFileExists(path), qint16(-1));
@@ -113,7 +109,7 @@ void tst_probe::fileWithoutReadPermission()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("secret.jpg"));
-    QVERIFY(writeAll(path, "picture"));
+    QVERIFY(writeFileBytes(path, "picture"));
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     QFile attempt(path);
     if (attempt.open(QIODevice::ReadOnly))

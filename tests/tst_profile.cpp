@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include "card_table/IniReadWrite.h"
 #include "card_table/Module2.h"
 #include "platform/ProfileApi.h"
@@ -16,23 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
 
 // Root writes into folders without write permission: only an actual attempt
 // tells whether the folder keeps this process out.
@@ -182,7 +167,7 @@ void tst_profile::read()
 
     QTemporaryDir dir;
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("ZELPA.ini")));
-    QVERIFY(writeAll(QString::fromUtf8(path), text));
+    QVERIFY(writeFileBytes(QString::fromUtf8(path), text));
 
     std::array<char, 300> buffer;
     buffer.fill('#');
@@ -193,7 +178,7 @@ void tst_profile::read()
         QCOMPARE(buffer[count], '\0');
     for (std::size_t i = std::size_t(size); i < buffer.size(); ++i)
         QCOMPARE(buffer[i], '#');
-    QCOMPARE(readAll(QString::fromUtf8(path)), text);
+    QCOMPARE(readFileBytes(QString::fromUtf8(path)), text);
 }
 
 void tst_profile::readBackCutsAtTwoHundredFiftyFour()
@@ -235,7 +220,7 @@ void tst_profile::changedFileIsReadAfresh()
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QString files = QStringLiteral("FILES");
     const QString card = QStringLiteral("CARD1");
-    QVERIFY(writeAll(path, "[FILES]\nCARD1=/aaaa.jpg\n"));
+    QVERIFY(writeFileBytes(path, "[FILES]\nCARD1=/aaaa.jpg\n"));
     QTest::qSleep(150);  // as a profile stands at start-up: written some time before
     QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
     QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
@@ -250,14 +235,14 @@ void tst_profile::changedFileIsReadAfresh()
         QCOMPARE(file.write(changed), changed.size());
     } else if (change == QLatin1String("replaced")) {
         const QString other = dir.filePath(QStringLiteral("other.ini"));
-        QVERIFY(writeAll(other, changed));
+        QVERIFY(writeFileBytes(other, changed));
         QCOMPARE(::rename(QFile::encodeName(other).constData(), narrowPath.constData()), 0);
     } else {
         QVERIFY(WriteProfileValue(files, card, QStringLiteral("/bbbb.jpg"), path).toInt() != 0);
     }
     const timespec times[2] = {before.st_atim, before.st_mtim};
     QCOMPARE(::utimensat(AT_FDCWD, narrowPath.constData(), times, 0), 0);
-    QCOMPARE(readAll(path), changed);
+    QCOMPARE(readFileBytes(path), changed);
 
     QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/bbbb.jpg"));
 }
@@ -336,12 +321,12 @@ void tst_profile::write()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
-    QVERIFY(writeAll(path, before));
+    QVERIFY(writeFileBytes(path, before));
     QVERIFY(WritePrivateProfileStringA("FILES", key.constData(), value.constData(),
                                        QFile::encodeName(path).constData())
             != 0);
-    QCOMPARE(readAll(path), after);
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    QCOMPARE(readFileBytes(path), after);
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
 }
 
 void tst_profile::exampleFileAfterTwoWrites()
@@ -354,9 +339,9 @@ void tst_profile::exampleFileAfterTwoWrites()
             != 0);
     QVERIFY(WriteProfileValue(files, QStringLiteral("CARD7"), QStringLiteral("D:\\Photos\\sea.jpg"), path).toInt()
             != 0);
-    QCOMPARE(readAll(path), QByteArray("[FILES]\nCARD1=C:\\Pictures\\deck\\ace.jpg\nCARD7=D:\\Photos\\sea.jpg\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("[FILES]\nCARD1=C:\\Pictures\\deck\\ace.jpg\nCARD7=D:\\Photos\\sea.jpg\n"));
     QCOMPARE(ReadProfileValue(files, QStringLiteral("CARD7"), QString(), path), QStringLiteral("D:\\Photos\\sea.jpg"));
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
 }
 
 void tst_profile::roundTrip_data()
@@ -421,14 +406,14 @@ void tst_profile::refusedWriteLeavesFileUntouched()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray before("[FILES]\nCARD1=/old.jpg\n");
-    QVERIFY(writeAll(path, before));
+    QVERIFY(writeFileBytes(path, before));
     QCOMPARE(WriteProfileValue(section, key, value, path).toInt(), 0);
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(readFileBytes(path), before);
 
     QTemporaryDir empty;
     const QString newPath = empty.filePath(QStringLiteral("ZELPA.ini"));
     QCOMPARE(WriteProfileValue(section, key, value, newPath).toInt(), 0);
-    QCOMPARE(entries(empty.path()), QStringList());
+    QCOMPARE(folderEntries(empty.path()), QStringList());
 }
 
 // Whatever else stands at the profile path is neither read nor replaced, and
@@ -455,10 +440,10 @@ void tst_profile::unusableProfileFile()
         QCOMPARE(::mkfifo(narrowPath.constData(), 0600), 0);
     } else if (kind == QLatin1String("huge")) {
         // sparse: it takes no room on the disk
-        QVERIFY(writeAll(path, "[FILES]\nCARD1=/old.jpg\n"));
+        QVERIFY(writeFileBytes(path, "[FILES]\nCARD1=/old.jpg\n"));
         QVERIFY(QFile::resize(path, MaxProfileBytes + 1));
     } else {
-        QVERIFY(writeAll(path, "[FILES]\nCARD1=/old.jpg\n"));
+        QVERIFY(writeFileBytes(path, "[FILES]\nCARD1=/old.jpg\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         QFile attempt(path);
         if (attempt.open(QIODevice::ReadOnly))
@@ -476,10 +461,10 @@ void tst_profile::unusableProfileFile()
     QCOMPARE(after.isDir(), before.isDir());
     QCOMPARE(after.isFile(), before.isFile());
     QCOMPARE(after.size(), before.size());
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
     if (kind == QLatin1String("unreadable")) {
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(readAll(path), QByteArray("[FILES]\nCARD1=/old.jpg\n"));
+        QCOMPARE(readFileBytes(path), QByteArray("[FILES]\nCARD1=/old.jpg\n"));
     }
 }
 
@@ -498,7 +483,7 @@ void tst_profile::readOnlyFolder()
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray before("[FILES]\nCARD1=/old.jpg\n");
     if (fileExists) {
-        QVERIFY(writeAll(path, before));
+        QVERIFY(writeFileBytes(path, before));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
     }
     const auto writable = QFile::permissions(dir.path());
@@ -514,16 +499,16 @@ void tst_profile::readOnlyFolder()
         QSKIP("this user writes into folders without write permission");
 
     QCOMPARE(result, 0);
-    QCOMPARE(entries(dir.path()), fileExists ? QStringList{QStringLiteral("ZELPA.ini")} : QStringList());
+    QCOMPARE(folderEntries(dir.path()), fileExists ? QStringList{QStringLiteral("ZELPA.ini")} : QStringList());
     if (fileExists)
-        QCOMPARE(readAll(path), before);
+        QCOMPARE(readFileBytes(path), before);
 }
 
 void tst_profile::writableFileInReadOnlyFolder()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
-    QVERIFY(writeAll(path, "; mine\n[FILES]\nCARD1=/old.jpg\n"));
+    QVERIFY(writeFileBytes(path, "; mine\n[FILES]\nCARD1=/old.jpg\n"));
     const auto writable = QFile::permissions(dir.path());
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const bool refused = folderRefusesNewFiles(dir.path());
@@ -537,8 +522,8 @@ void tst_profile::writableFileInReadOnlyFolder()
         QSKIP("this user writes into folders without write permission");
 
     QVERIFY(result != 0);
-    QCOMPARE(readAll(path), QByteArray("; mine\n[FILES]\nCARD1=/new.jpg\n"));
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    QCOMPARE(readFileBytes(path), QByteArray("; mine\n[FILES]\nCARD1=/new.jpg\n"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
 }
 
 void tst_profile::symbolicLinkStaysLink()
@@ -547,7 +532,7 @@ void tst_profile::symbolicLinkStaysLink()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("kept")));
     const QString target = dir.filePath(QStringLiteral("kept/deck.ini"));
     const QString link = dir.filePath(QStringLiteral("ZELPA.ini"));
-    QVERIFY(writeAll(target, "[FILES]\nCARD1=/old.jpg\n"));
+    QVERIFY(writeFileBytes(target, "[FILES]\nCARD1=/old.jpg\n"));
     QCOMPARE(::symlink("kept/deck.ini", QFile::encodeName(link).constData()), 0);
 
     QVERIFY(WriteProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD2"), QStringLiteral("/b.jpg"), link)
@@ -555,22 +540,22 @@ void tst_profile::symbolicLinkStaysLink()
             != 0);
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(QFile::symLinkTarget(link), target);
-    QCOMPARE(readAll(target), QByteArray("[FILES]\nCARD1=/old.jpg\nCARD2=/b.jpg\n"));
-    QCOMPARE(entries(dir.filePath(QStringLiteral("kept"))), QStringList{QStringLiteral("deck.ini")});
+    QCOMPARE(readFileBytes(target), QByteArray("[FILES]\nCARD1=/old.jpg\nCARD2=/b.jpg\n"));
+    QCOMPARE(folderEntries(dir.filePath(QStringLiteral("kept"))), QStringList{QStringLiteral("deck.ini")});
 }
 
 void tst_profile::permissionsKept()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
-    QVERIFY(writeAll(path, "[FILES]\n"));
+    QVERIFY(writeFileBytes(path, "[FILES]\n"));
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
     QVERIFY(QFile::setPermissions(path, permissions));
 
     QVERIFY(WriteProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QStringLiteral("/a.jpg"), path)
                 .toInt()
             != 0);
-    QCOMPARE(readAll(path), QByteArray("[FILES]\nCARD1=/a.jpg\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("[FILES]\nCARD1=/a.jpg\n"));
     QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), permissions);
 }
 
@@ -591,7 +576,7 @@ void tst_profile::profilePath()
                               module.profilePath())
                 .toInt()
             != 0);
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
 }
 
 QTEST_MAIN(tst_profile)

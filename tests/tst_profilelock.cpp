@@ -1,3 +1,5 @@
+#include "TestSupport.h"
+
 #include "card_table/IniReadWrite.h"
 #include "platform/ProfileFile.h"
 
@@ -18,23 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const QString Files = QStringLiteral("FILES");
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
 
 // The other running copy of the program: the helper built beside this test.
 QString writerProgram()
@@ -62,7 +47,7 @@ void tst_profilelock::twoCopiesWritingAtOnceLoseNothing()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
-    QVERIFY(writeAll(path, "; mine\n[OTHER]\nX=1\n[FILES]\nCARD20=/keep.jpg\n"));
+    QVERIFY(writeFileBytes(path, "; mine\n[OTHER]\nX=1\n[FILES]\nCARD20=/keep.jpg\n"));
     const int count = 300;
 
     QProcess first;
@@ -83,10 +68,10 @@ void tst_profilelock::twoCopiesWritingAtOnceLoseNothing()
     QCOMPARE(ReadProfileValue(Files, QStringLiteral("CARD1"), QString(), path), QStringLiteral("/a/299"));
     QCOMPARE(ReadProfileValue(Files, QStringLiteral("CARD2"), QString(), path), QStringLiteral("/b/299"));
     const QByteArray head("; mine\n[OTHER]\nX=1\n[FILES]\nCARD20=/keep.jpg\n");
-    const QByteArray text = readAll(path);
+    const QByteArray text = readFileBytes(path);
     QVERIFY2(text == head + "CARD1=/a/299\nCARD2=/b/299\n" || text == head + "CARD2=/b/299\nCARD1=/a/299\n",
              text.constData());
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
 }
 
 void tst_profilelock::lockHeldByRunningCopyRefusesWrite()
@@ -94,7 +79,7 @@ void tst_profilelock::lockHeldByRunningCopyRefusesWrite()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray before("[FILES]\nCARD1=/old.jpg\n");
-    QVERIFY(writeAll(path, before));
+    QVERIFY(writeFileBytes(path, before));
     QLockFile held(profileLockPath(path));
     QVERIFY(held.tryLock(0));
 
@@ -105,12 +90,12 @@ void tst_profilelock::lockHeldByRunningCopyRefusesWrite()
     QCOMPARE(writeProfileFile(path, "FILES", "CARD1", "/new.jpg", steps), 0);
     QVERIFY(timer.elapsed() >= 290);
     QVERIFY(timer.elapsed() < 2000);
-    QCOMPARE(readAll(path), before);
+    QCOMPARE(readFileBytes(path), before);
     QVERIFY(held.isLocked());
 
     held.unlock();
     QVERIFY(writeProfileFile(path, "FILES", "CARD1", "/new.jpg", steps) != 0);
-    QCOMPARE(readAll(path), QByteArray("[FILES]\nCARD1=/new.jpg\n"));
+    QCOMPARE(readFileBytes(path), QByteArray("[FILES]\nCARD1=/new.jpg\n"));
 }
 
 void tst_profilelock::lockOfCrashedCopyIsTakenOver()
@@ -127,8 +112,8 @@ void tst_profilelock::lockOfCrashedCopyIsTakenOver()
     timer.start();
     QVERIFY(WriteProfileValue(Files, QStringLiteral("CARD3"), QStringLiteral("/c.jpg"), path).toInt() != 0);
     QVERIFY(timer.elapsed() < 1000);
-    QCOMPARE(readAll(path), QByteArray("[FILES]\nCARD3=/c.jpg\n"));
-    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    QCOMPARE(readFileBytes(path), QByteArray("[FILES]\nCARD3=/c.jpg\n"));
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
 }
 
 // A lock whose process can't be looked for is trusted for a while, then
@@ -149,9 +134,9 @@ void tst_profilelock::lockFromAnotherMachine()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray before("[FILES]\nCARD1=/old.jpg\n");
-    QVERIFY(writeAll(path, before));
+    QVERIFY(writeFileBytes(path, before));
     const QString lockPath = profileLockPath(path);
-    QVERIFY(writeAll(lockPath, "4242\nzelpa\nanother-machine\nanother-machine-id\nanother-boot-id\n"));
+    QVERIFY(writeFileBytes(lockPath, "4242\nzelpa\nanother-machine\nanother-machine-id\nanother-boot-id\n"));
     QFile lockFile(lockPath);
     QVERIFY(lockFile.open(QIODevice::ReadWrite));
     QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
@@ -161,7 +146,7 @@ void tst_profilelock::lockFromAnotherMachine()
     ProfileWriteSteps steps;
     steps.lockWait = 200ms;
     QCOMPARE(writeProfileFile(path, "FILES", "CARD1", "/new.jpg", steps) != 0, written);
-    QCOMPARE(readAll(path), written ? QByteArray("[FILES]\nCARD1=/new.jpg\n") : before);
+    QCOMPARE(readFileBytes(path), written ? QByteArray("[FILES]\nCARD1=/new.jpg\n") : before);
     QCOMPARE(QFile::exists(lockPath), !written);
 }
 
@@ -182,7 +167,7 @@ void tst_profilelock::failedReplacementLeavesOldFile()
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray before("; mine\n[FILES]\nCARD1=/old.jpg\nCARD2=/two.jpg\n");
     if (fileExists)
-        QVERIFY(writeAll(path, before));
+        QVERIFY(writeFileBytes(path, before));
 
     bool reached = false;
     ProfileWriteSteps steps;
@@ -192,7 +177,7 @@ void tst_profilelock::failedReplacementLeavesOldFile()
         [&] {
             QCOMPARE(QFile::exists(path), fileExists);
             if (fileExists)
-                QCOMPARE(readAll(path), before);
+                QCOMPARE(readFileBytes(path), before);
             QVERIFY(QFile::exists(profileLockPath(path)));
         }();
         out.cancelWriting();
@@ -202,8 +187,8 @@ void tst_profilelock::failedReplacementLeavesOldFile()
     QVERIFY(reached);
     QCOMPARE(QFile::exists(path), fileExists);
     if (fileExists)
-        QCOMPARE(readAll(path), before);
-    QCOMPARE(entries(dir.path()), fileExists ? QStringList{QStringLiteral("ZELPA.ini")} : QStringList());
+        QCOMPARE(readFileBytes(path), before);
+    QCOMPARE(folderEntries(dir.path()), fileExists ? QStringList{QStringLiteral("ZELPA.ini")} : QStringList());
 }
 
 QTEST_MAIN(tst_profilelock)
