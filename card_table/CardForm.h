@@ -1,6 +1,7 @@
 #pragma once
 
 #include "card_table/CardFormServices.h"
+#include "card_table/Layouts.h"
 #include "card_table/Module2.h"
 #include "platform/Units.h"
 
@@ -20,7 +21,7 @@ class CardForm : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int SlotCount = 20;
+    static constexpr int SlotCount = Layouts::SlotCount;
 
     explicit CardForm(CardFormServices services, QWidget *parent = nullptr);
 
