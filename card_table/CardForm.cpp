@@ -1,5 +1,6 @@
 #include "card_table/CardForm.h"
 
+#include "card_table/CommandButton.h"
 #include "card_table/Deck.h"
 #include "card_table/FILEEXST.h"
 #include "card_table/ImageControl.h"
@@ -48,9 +49,8 @@ void CardForm::createControls()
 {
     const auto button = [this](const QString &text, const QRectF &place, qreal fontSize,
                                QWidget *parent) {
-        auto *b = new QPushButton(text, parent);
+        auto *b = new CommandButton(text, parent);
         b->setFont(tableFont(fontSize));
-        b->setAutoDefault(false);
         setPointGeometry(b, m_units, place);
         return b;
     };
@@ -286,10 +286,16 @@ void CardForm::card_Click(int index)
     }
     card[index]->setPicture(picture);
 
-    // A failed write goes unnoticed: the picture then lasts for this run only.
-    WriteProfileValue(ProfileSection, slotKey(index), m_module2.PickedPath,
-                      m_module2.profilePath());
+    // A picture that could not be kept lasts for this run only; the beep
+    // tells the user so, rather than letting the next start show the old one
+    // without a word.
+    const bool stored = WriteProfileValue(ProfileSection, slotKey(index), m_module2.PickedPath,
+                                          m_module2.profilePath())
+                              .toInt()
+                          != 0;
     m_module2.PickedPath.clear();
+    if (!stored)
+        m_services.beep();
 }
 
 void CardForm::card_DblClick(int index)

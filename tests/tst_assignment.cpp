@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Section = QStringLiteral("FILES");
@@ -131,6 +133,8 @@ private slots:
     void pathLength();
     void fileWithoutPictureRefused_data();
     void fileWithoutPictureRefused();
+    void failedWriteBeeps_data();
+    void failedWriteBeeps();
     void writeGoesToStartDir();
     void realDialogAssignsAndRestartShows();
 };
@@ -386,6 +390,50 @@ void tst_assignment::fileWithoutPictureRefused()
     table.form->card_Click(10);
     QVERIFY(shows(table.form->card[10], Qt::blue));
     QCOMPARE(table.stored("CARD11"), good);
+}
+
+namespace {
+// Ways in which ZELPA.ini cannot be written.
+enum class Unwritable { NameTakenByFolder, ReadOnlyFile };
+} // namespace
+Q_DECLARE_METATYPE(Unwritable)
+
+void tst_assignment::failedWriteBeeps_data()
+{
+    QTest::addColumn<Unwritable>("cause");
+
+    QTest::newRow("ZELPA.ini is a folder") << Unwritable::NameTakenByFolder;
+    QTest::newRow("ZELPA.ini is read-only") << Unwritable::ReadOnlyFile;
+}
+
+void tst_assignment::failedWriteBeeps()
+{
+    QFETCH(Unwritable, cause);
+
+    const QByteArray profile = "[FILES]\n";
+    AssignTable table(cause == Unwritable::NameTakenByFolder ? QByteArray() : profile);
+    switch (cause) {
+    case Unwritable::NameTakenByFolder:
+        QVERIFY(QDir().mkdir(table.profilePath()));
+        break;
+    case Unwritable::ReadOnlyFile:
+        if (::geteuid() == 0)
+            QSKIP("this user writes into read-only files");
+        QVERIFY(QFile::setPermissions(table.profilePath(), QFile::ReadOwner));
+        break;
+    }
+    const QString chosen = table.picture("chosen.jpg", Qt::red);
+    table.answer(chosen);
+
+    table.form->card_Click(6);
+
+    // The picture stays for this run, and the one beep says it wasn't kept.
+    QVERIFY(shows(table.form->card[6], Qt::red));
+    QCOMPARE(table.services.beeps, 1);
+    QVERIFY(table.form->state().PickedPath.isEmpty());
+    QCOMPARE(table.stored("CARD7"), QString());
+    if (cause == Unwritable::ReadOnlyFile)
+        QCOMPARE(table.profileBytes(), profile);
 }
 
 void tst_assignment::writeGoesToStartDir()

@@ -25,6 +25,9 @@ private slots:
     void tabOrderAndFirstFocus();
     void activateRecordsInnerSize();
     void exitButtonEndsTheProgram();
+    void keyPressesFocusedButton_data();
+    void keyPressesFocusedButton();
+    void enterWithoutFocusedButtonPressesNothing();
 
 private:
     QWidget *control(const QString &name) const;
@@ -203,6 +206,87 @@ void tst_mainwindow::exitButtonEndsTheProgram()
     // Space on the focused button, as right after start-up.
     QTest::keyClick(m_form->eXITCOM, Qt::Key_Space);
     QCOMPARE(m_services.exits, 2);
+}
+
+namespace {
+// What pressing a button of the table does, as seen from outside.
+enum class Effect { Exits, ShowsGrid, TogglesPictureMode, Deals, Refills, ClosesZoom };
+} // namespace
+Q_DECLARE_METATYPE(Effect)
+
+void tst_mainwindow::keyPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Effect>("effect");
+    QTest::addColumn<int>("key");
+
+    const struct
+    {
+        const char *button;
+        Effect effect;
+    } buttons[] = {
+        {"eXITCOM", Effect::Exits},
+        {"Command1", Effect::ShowsGrid},
+        {"PIC_ADD", Effect::TogglesPictureMode},
+        {"Command2", Effect::Deals},
+        {"Command4", Effect::Refills},
+        {"Command3", Effect::ClosesZoom},
+    };
+    const struct
+    {
+        const char *name;
+        int key;
+    } keys[] = {{"Space", Qt::Key_Space}, {"Return", Qt::Key_Return}, {"keypad Enter", Qt::Key_Enter}};
+    for (const auto &b : buttons) {
+        for (const auto &k : keys)
+            QTest::addRow("%s on %s", k.name, b.button) << QString::fromLatin1(b.button) << b.effect << k.key;
+    }
+}
+
+void tst_mainwindow::keyPressesFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(Effect, effect);
+    QFETCH(int, key);
+
+    m_form->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto *pressed = qobject_cast<QPushButton *>(control(button));
+    QVERIFY(pressed);
+    if (effect == Effect::Refills)
+        m_form->Command2_Click();
+    if (effect == Effect::ClosesZoom)
+        m_form->card_DblClick(0);
+    pressed->setFocus();
+    QCOMPARE(QApplication::focusWidget(), pressed);
+
+    // Press and release, as a user's key does; a Space clicks on the release.
+    QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    QCOMPARE(m_services.exits, effect == Effect::Exits ? 1 : 0);
+    QCOMPARE(m_form->card[0]->isVisible(), effect == Effect::ShowsGrid);
+    QCOMPARE(m_form->PIC_ADD->isChecked(), effect == Effect::TogglesPictureMode);
+    QCOMPARE(m_form->card_val->text(), effect == Effect::Deals ? QStringLiteral("19") : QStringLiteral("20"));
+    QCOMPARE(m_form->BIGcard->isVisible(), effect == Effect::Deals);
+    QCOMPARE(m_form->Frame->isVisible(), false);
+    // No button of the table is a default button.
+    for (auto *b : m_form->findChildren<QPushButton *>())
+        QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->text()));
+}
+
+void tst_mainwindow::enterWithoutFocusedButtonPressesNothing()
+{
+    m_form->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->setFocus();
+    QCOMPARE(QApplication::focusWidget(), m_form.get());
+    QTest::keyClick(m_form.get(), Qt::Key_Return);
+    QTest::keyClick(m_form.get(), Qt::Key_Enter, Qt::KeypadModifier);
+
+    QCOMPARE(m_services.exits, 0);
+    QCOMPARE(m_form->card_val->text(), QStringLiteral("20"));
+    QVERIFY(!m_form->PIC_ADD->isChecked());
+    QVERIFY(!m_form->card[0]->isVisible());
 }
 
 QTEST_MAIN(tst_mainwindow)
