@@ -1,3 +1,4 @@
+#include "SystemServices.h"
 #include "card_table/CardForm.h"
 #include "resources/AppIcon.h"
 
@@ -10,7 +11,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("zelpa"));
     QApplication::setWindowIcon(applicationIcon());
 
-    CardForm form(CardFormServices::system());
+    CardForm form(systemServices());
     form.start();
     return QApplication::exec();
 }

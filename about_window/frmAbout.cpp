@@ -43,15 +43,16 @@ QLabel *makeLabel(QWidget *parent, const QRect &twips, const QFont &font, const 
 
 } // namespace
 
+// Without an owner, X11 still marks a dialog transient for the program's
+// group, which keeps it off the task bar.
 frmAbout::frmAbout()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    setObjectName(QStringLiteral("frmAbout"));
     // Closing the splash is no reason to end the program: the main window is
     // not on the screen yet, so this would otherwise count as the last one.
     setAttribute(Qt::WA_QuitOnClose, false);
-    // Without an owner, X11 still marks a dialog transient for the program's
-    // group, which keeps it off the task bar.
     setWindowIcon(QIcon(QStringLiteral(":/about-icon.png")));
     setFixedSize(Units::pixelRectFromScreenTwips(QRect(0, 0, 8025, 4935)).size());
 
@@ -63,6 +64,7 @@ frmAbout::frmAbout()
     createControls();
 
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);  // its one tick unloads the window
     Timer1->setInterval(TimerInterval);
     connect(Timer1, &QTimer::timeout, this, &frmAbout::Timer1_Timer);
@@ -97,6 +99,12 @@ void frmAbout::createControls()
                        windowFont(QStringLiteral("MS Sans Serif"), 8.25), QColor(0, 0, 192));
     Label2->setText(credits.at(1));
     Label2->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    // The design's names, by which tests and tools find the controls.
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label2->setObjectName(QStringLiteral("Label2"));
 }
 
 void frmAbout::showSplash()

@@ -4,6 +4,7 @@
 
 #include "bench/PhotoSet.h"
 
+#include "SystemServices.h"
 #include "card_table/CardForm.h"
 #include "card_table/ImageControl.h"
 
@@ -103,7 +104,7 @@ bool writeProfile(const QString &startDir, const QStringList &paths)
 // The program's own services, started in startDir, with no splash.
 CardFormServices benchServices(const QString &startDir)
 {
-    CardFormServices services = CardFormServices::system();
+    CardFormServices services = systemServices();
     services.currentDirectory = [startDir] { return startDir; };
     services.showSplash = [] {};
     services.beep = [] {};

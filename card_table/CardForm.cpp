@@ -35,11 +35,17 @@ QString slotKey(int index)
 
 } // namespace
 
+QString CardForm::slotObjectName(int index)
+{
+    return QStringLiteral("card") + QString::number(index);
+}
+
 CardForm::CardForm(CardFormServices services, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_services(std::move(services)),
       m_units(Units::forWidget(this))
 {
+    setObjectName(QStringLiteral("CardForm"));
     setWindowTitle(Caption);
     resize(m_units.pixelRect(QRectF(0, 0, 1024.5, 619.5)).size());
     createControls();
@@ -104,6 +110,18 @@ void CardForm::createControls()
     connect(Command3, &QPushButton::clicked, this, &CardForm::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &CardForm::Command4_Click);
 
+    // The design's names, by which tests and tools find the controls.
+    const std::pair<QWidget *, const char *> names[] = {
+        {Frame, "Frame"},       {Command3, "Command3"}, {V_Image, "V_Image"},
+        {Command4, "Command4"}, {Command2, "Command2"}, {PIC_ADD, "PIC_ADD"},
+        {Command1, "Command1"}, {eXITCOM, "eXITCOM"},   {card_val, "card_val"},
+        {Label1, "Label1"},     {BIGcard, "BIGcard"},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(QLatin1String(name));
+    for (int i = 0; i < SlotCount; ++i)
+        card[i]->setObjectName(slotObjectName(i));
+
     setTabOrder(eXITCOM, Command1);
     setTabOrder(Command1, Command2);
     setTabOrder(Command2, PIC_ADD);
@@ -121,37 +139,6 @@ void CardForm::start()
 QSizeF CardForm::innerSizePoints() const
 {
     return m_units.pointSize(size());
-}
-
-QSize CardForm::gridPictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio)
-{
-    // Measured as measureTable measures, laid out as Command1 lays out.
-    const QSizeF inner = units.pointSize(innerPixels);
-    QSize largest(0, 0);
-    for (const QRectF &place : Layouts::grid(float(inner.width()), float(inner.height()))) {
-        const QSize control = units.pixelRect(place).size();
-        largest = largest.expandedTo(
-            ImageControl::pictureDeviceSize(control, true, devicePixelRatio));
-    }
-    return largest;
-}
-
-QSize CardForm::largePictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio)
-{
-    const QSizeF inner = units.pointSize(innerPixels);
-    const float width = float(inner.width());
-    const QRectF big = Layouts::bigCard(width);
-    const QRectF zoom = Layouts::zoom(width, float(inner.height())).imagePoints;
-    const auto deviceSize = [&](const QRectF &place) {
-        return ImageControl::pictureDeviceSize(units.pixelRect(place).size(), false,
-                                               devicePixelRatio);
-    };
-    return deviceSize(big).expandedTo(deviceSize(zoom));
-}
-
-int CardForm::picAddValue() const
-{
-    return PIC_ADD->isChecked() ? 1 : 0;
 }
 
 void CardForm::changeEvent(QEvent *event)
@@ -269,7 +256,7 @@ void CardForm::Command4_Click()
 
 void CardForm::card_Click(int index)
 {
-    if (picAddValue() != 1 || index < 0 || index >= SlotCount)
+    if (!PIC_ADD->isChecked() || index < 0 || index >= SlotCount)
         return;
 
     ServerNotFount();
@@ -300,7 +287,7 @@ void CardForm::card_Click(int index)
 
 void CardForm::card_DblClick(int index)
 {
-    if (picAddValue() != 0 || index < 0 || index >= SlotCount)
+    if (PIC_ADD->isChecked() || index < 0 || index >= SlotCount)
         return;
 
     const Layouts::Zoom zoom = Layouts::zoom(m_module2.TableWidth, m_module2.TableHeight);

@@ -3,6 +3,7 @@
 #include "card_table/CardFormServices.h"
 #include "card_table/Layouts.h"
 #include "card_table/Module2.h"
+#include "card_table/select_file.h"
 #include "platform/Units.h"
 
 #include <QWidget>
@@ -25,6 +26,9 @@ public:
 
     explicit CardForm(CardFormServices services, QWidget *parent = nullptr);
 
+    // The object name of card slot index: "card0" to "card19".
+    static QString slotObjectName(int index);
+
     // Runs Load, then shows the window maximized with the focus on "ΕΞΟΔΟΣ".
     void start();
 
@@ -35,14 +39,6 @@ public:
 
     // The window's inner size in points, as measured now.
     QSizeF innerSizePoints() const;
-
-    // The size in device pixels that the grid's slots paint their pictures
-    // at (the largest of the twenty) on a window whose inner area is
-    // innerPixels: what a preview must have to be painted without scaling.
-    static QSize gridPictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio);
-    // The same for the large views, the deal's and the zoom's: the most any
-    // view shows of a picture.
-    static QSize largePictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio);
 
     // Handlers, named after their control and event.
     void Load();
@@ -78,7 +74,6 @@ private:
     void createControls();
     void fillDeck();
     void measureTable();  // TableWidth and TableHeight from the inner size now
-    int picAddValue() const;
 
     CardFormServices m_services;
     Module2 m_module2;

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QScreen;
+
 // What the card table takes from the platform. Tests replace any of these,
 // so no test reaches for the clock, the speaker, a real user or the disk by
 // accident.
@@ -19,7 +21,10 @@ struct CardFormServices
     std::function<float()> randomFraction;            // 0 <= r < 1, re-seeded from the clock
     std::function<void()> endProgram;
     OpenFileDialogRunner openFileDialog;              // modal; the chosen path or nothing
-
-    // The real services of a running program.
-    static CardFormServices system();
 };
+
+// The main window opens maximized on the given screen, so its views will
+// show pictures at the sizes they have on that screen's work area: no
+// picture is decoded larger than the large views, and each carries a preview
+// made for the grid's slots. With no screen, pictures decode at full size.
+PictureLoader screenPictureLoader(const QScreen *screen);

@@ -1,12 +1,13 @@
 #include "card_table/ImageControl.h"
 
+#include "card_table/Layouts.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 ImageControl::ImageControl(bool border, QWidget *parent) : QWidget(parent), m_border(border)
 {
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void ImageControl::setPicture(const Picture &picture)
@@ -19,12 +20,6 @@ void ImageControl::setPicture(const Picture &picture)
 QRect ImageControl::pictureRect() const
 {
     return m_border ? rect().adjusted(1, 1, -1, -1) : rect();
-}
-
-QSize ImageControl::pictureDeviceSize(QSize controlSize, bool border, qreal devicePixelRatio)
-{
-    const QSize inside = border ? controlSize - QSize(2, 2) : controlSize;
-    return (QSizeF(inside.expandedTo(QSize(0, 0))) * devicePixelRatio).toSize();
 }
 
 const QPixmap &ImageControl::scaledPixmap(const QSize &deviceSize)
@@ -48,7 +43,7 @@ void ImageControl::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRect target = pictureRect();
     const qreal ratio = devicePixelRatioF();
-    const QSize deviceSize = pictureDeviceSize(size(), m_border, ratio);
+    const QSize deviceSize = Layouts::pictureDeviceSize(size(), m_border, ratio);
     if (!m_picture.isNull() && !deviceSize.isEmpty()) {
         const QImage &preview = m_picture.preview;
         if (preview.size() == deviceSize && preview.devicePixelRatio() == ratio) {

@@ -19,10 +19,6 @@ public:
     const Picture &picture() const { return m_picture; }
     bool hasBorder() const { return m_border; }
 
-    // The size in device pixels that a control of this size paints its
-    // picture at, inside its border if it has one.
-    static QSize pictureDeviceSize(QSize controlSize, bool border, qreal devicePixelRatio);
-
 signals:
     void clicked();
     void doubleClicked();

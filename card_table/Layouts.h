@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QRectF>
+#include <QSize>
 
 #include <array>
+
+class Units;
 
 // The places and sizes of the card table's layouts, in points (the zoom's
 // image also in twips), each computed in single precision from the table's
@@ -34,5 +37,17 @@ struct Zoom
     QRectF imagePoints;  // the same, converted to points
 };
 Zoom zoom(float tableWidth, float tableHeight);
+
+// The size in device pixels that an image control of controlSize paints its
+// picture at, inside its single-line border if it has one.
+QSize pictureDeviceSize(QSize controlSize, bool border, qreal devicePixelRatio);
+
+// The size in device pixels that the grid's slots paint their pictures at
+// (the largest of the twenty) on a window whose inner area is innerPixels:
+// what a preview must have to be painted without scaling.
+QSize gridPictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio);
+// The same for the large views, the deal's and the zoom's: the most any
+// view shows of a picture.
+QSize largePictureSize(QSize innerPixels, const Units &units, qreal devicePixelRatio);
 
 } // namespace Layouts

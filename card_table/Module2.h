@@ -22,9 +22,3 @@ struct Module2
     // since a backslash is an ordinary character in a file name there.
     QString profilePath() const { return StartDir + QLatin1Char('/') + ProfileName; }
 };
-
-// The state of the select_file module.
-struct SelectFile
-{
-    QString DialogDir;
-};

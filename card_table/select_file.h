@@ -3,6 +3,14 @@
 #include "card_table/Module2.h"
 #include "platform/CommonDialog.h"
 
+#include <QString>
+
+// The state of the select_file module.
+struct SelectFile
+{
+    QString DialogDir;
+};
+
 // Asks for one picture file in the Open-file dialog "ΑΝΑΖΗΤΗΣΗ ΕΙΚΟΝΑΣ",
 // owned by owner, with the one filter for "*.jpg" files and a blank
 // file-name box. DialogDir takes StartDir on every call, so each dialog

@@ -11,7 +11,7 @@
 class QCoreApplication;
 class QWidget;
 
-// Stand-in for the platform's common Open-file dialog, on narrow (UTF-8)
+// The common Open-file dialog, on Qt's file dialog, taking narrow (UTF-8)
 // NUL-ended strings.
 
 using WindowHandle = QWidget *;
@@ -21,7 +21,7 @@ constexpr std::uint32_t OFN_HIDEREADONLY = 0x4;
 constexpr std::uint32_t OFN_FILEMUSTEXIST = 0x1000;
 
 // The record of the Open-file dialog in its 20-field form. lStructSize must
-// be 76, the size of that form on the original platform. Of the flags only
+// be 76, the size of that form in 32-bit programs. Of the flags only
 // OFN_FILEMUSTEXIST changes the dialog: it never has a read-only box, and
 // custom filters, default extensions, hooks, templates and multiple choice
 // are not offered.

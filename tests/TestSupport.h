@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SystemServices.h"
 #include "card_table/CardForm.h"
 
 #include <QBuffer>
@@ -31,7 +32,7 @@ struct TestServices
 
     CardFormServices make()
     {
-        CardFormServices s = CardFormServices::system();
+        CardFormServices s = systemServices();
         s.currentDirectory = [this] { return currentDirectory; };
         s.showSplash = [] {};
         s.beep = [this] { ++beeps; };

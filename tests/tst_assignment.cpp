@@ -46,7 +46,7 @@ struct AssignTable
     {
         CardFormServices s = services.make();
         if (realDialog)
-            s.openFileDialog = CardFormServices::system().openFileDialog;
+            s.openFileDialog = systemServices().openFileDialog;
         form = std::make_unique<CardForm>(std::move(s));
         form->Load();
         form->resize(1920, 1017);

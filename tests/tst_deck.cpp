@@ -246,7 +246,8 @@ void tst_deck::clockSeededSourceIsFair()
     // chi-square of 65 is exceeded with a chance of about 6e-7, and 1170
     // repeats of the previous position (1000 expected, sd 31) with one of
     // about 2e-8: a fair source fails less than once in a million runs.
-    auto random = CardFormServices::system().randomFraction;
+    RandomSource source;
+    const auto random = [&source] { return source.nextFraction(); };
     std::array<int, 20> counts{};
     constexpr int Draws = 20000;
     int previous = -1;

@@ -79,9 +79,9 @@ void tst_preview::gridPictureSize()
 {
     QFETCH(qreal, ratio);
     QFETCH(QSize, expected);
-    QCOMPARE(CardForm::gridPictureSize(QSize(1920, 1080), Units(96), ratio), expected);
+    QCOMPARE(Layouts::gridPictureSize(QSize(1920, 1080), Units(96), ratio), expected);
     // The large views of the same window: 1140 x 805.6 points.
-    QCOMPARE(CardForm::largePictureSize(QSize(1920, 1080), Units(96), ratio),
+    QCOMPARE(Layouts::largePictureSize(QSize(1920, 1080), Units(96), ratio),
              (QSizeF(1520, 1074) * ratio).toSize());
 }
 
@@ -100,10 +100,10 @@ void tst_preview::previewFitsEveryLaidOutSlot()
     auto form = gridForm(services, m_dir, inner);
     const qreal ratio = form->devicePixelRatioF();
 
-    const QSize preview = CardForm::gridPictureSize(inner, form->units(), ratio);
+    const QSize preview = Layouts::gridPictureSize(inner, form->units(), ratio);
     QSize largest(0, 0);
     for (auto *slot : form->card) {
-        const QSize painted = ImageControl::pictureDeviceSize(slot->size(), true, ratio);
+        const QSize painted = Layouts::pictureDeviceSize(slot->size(), true, ratio);
         QVERIFY(painted.width() <= preview.width() && painted.height() <= preview.height());
         largest = largest.expandedTo(painted);
     }
@@ -128,7 +128,7 @@ void tst_preview::paintSourceFollowsPreviewSize()
     auto form = gridForm(services, m_dir, QSize(1920, 1017));
     ImageControl *slot = form->card[6];
     const qreal ratio = slot->devicePixelRatioF();
-    const QSize target = ImageControl::pictureDeviceSize(slot->size(), true, ratio);
+    const QSize target = Layouts::pictureDeviceSize(slot->size(), true, ratio);
     slot->setPicture(twoSourcePicture(target + sizeChange, ratio));
 
     const QImage shown = devicePixels(slot);

@@ -1,0 +1,21 @@
+#include "SystemServices.h"
+
+#include "about_window/frmAbout.h"
+#include "platform/RandomSource.h"
+
+#include <QApplication>
+#include <QDir>
+
+CardFormServices systemServices()
+{
+    CardFormServices services;
+    services.currentDirectory = [] { return QDir::currentPath(); };
+    services.showSplash = &frmAbout::showSplash;
+    services.loadPicture = [loader = screenPictureLoader(QGuiApplication::primaryScreen())](
+                               const QString &path) { return loader.load(path); };
+    services.beep = [] { QApplication::beep(); };
+    services.randomFraction = [source = RandomSource()]() mutable { return source.nextFraction(); };
+    services.endProgram = [] { QCoreApplication::exit(0); };
+    services.openFileDialog = runOpenFileDialog;
+    return services;
+}
