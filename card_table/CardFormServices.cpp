@@ -3,6 +3,7 @@
 #include "about_window/frmAbout.h"
 #include "card_table/CardForm.h"
 #include "platform/RandomSource.h"
+#include "platform/SystemBell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +37,9 @@ CardFormServices CardFormServices::system()
     services.loadPicture = [loader = screenLoader()](const QString &path) {
         return loader.load(path);
     };
-    services.beep = [] { QApplication::beep(); };
+    services.beep = [bell = std::make_shared<SystemBell>(SystemBell::forApplication())] {
+        bell->ring(QGuiApplication::focusWindow());
+    };
     services.randomFraction = [source = RandomSource()]() mutable { return source.nextFraction(); };
     services.endProgram = [] { QCoreApplication::exit(0); };
     services.openFileDialog = runOpenFileDialog;
