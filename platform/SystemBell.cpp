@@ -125,15 +125,15 @@ xdg_system_bell_v1 *bindBell(wl_display *display, wl_event_queue *queue)
     return bell;
 }
 
-} // namespace
-
 // A socket name is looked up in XDG_RUNTIME_DIR, and without one libwayland
 // would say so on every try.
-static bool socketPathKnown(const QByteArray &waylandDisplay)
+bool socketPathKnown(const QByteArray &waylandDisplay)
 {
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     return waylandDisplay.startsWith('/') || runtimeDir.startsWith('/');
 }
+
+} // namespace
 
 void SystemBell::State::chooseWaylandOrX()
 {
