@@ -8,7 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zelpa"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("zelpa"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZELPA_APP_ID));
     QApplication::setWindowIcon(applicationIcon());
 
     CardForm form(systemServices());

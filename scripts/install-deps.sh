@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   clang
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev
+  libwayland-dev libxcb1-dev libx11-dev
   fonts-dejavu-core
   xvfb openbox xdotool x11-utils imagemagick
+  desktop-file-utils appstream
 )
 
 sudo=""
