@@ -180,14 +180,14 @@ UnprivilegedRun runCurrentTestUnprivileged()
     if (child.exitCode() == NoWayOut && output.startsWith(QLatin1String("unprivileged: ")))
         return unavailable(output.trimmed());
     if (child.exitCode() != 0)
-        return {UnprivilegedRun::Failed, QStringLiteral("as nobody:\n") + output};
+        return {UnprivilegedRun::Failed, QStringLiteral("unprivileged:\n") + output};
     static const QRegularExpression skipLine(QStringLiteral("^SKIP   : .*$"),
                                              QRegularExpression::MultilineOption);
     if (const QRegularExpressionMatch skip = skipLine.match(output); skip.hasMatch())
-        return {UnprivilegedRun::Skipped, QStringLiteral("as nobody: ") + skip.captured(0)};
+        return {UnprivilegedRun::Skipped, QStringLiteral("unprivileged: ") + skip.captured(0)};
     const QString name = function + QLatin1Char('(') + (tag ? QString::fromUtf8(tag) : QString()) + QLatin1Char(')');
     if (!output.contains(QStringLiteral("::") + name))
         return {UnprivilegedRun::Failed, QStringLiteral("the unprivileged run did not run the case:\n") + output};
-    qInfo("ran as nobody: %s", qPrintable(name));
+    qInfo("ran unprivileged: %s", qPrintable(name));
     return {UnprivilegedRun::Passed, output};
 }
