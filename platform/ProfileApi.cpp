@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -24,31 +22,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// What tells one state of a file from another without reading it.
-struct FileStamp
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-
-    explicit FileStamp(const struct stat &info)
-        : device(info.st_dev), inode(info.st_ino), size(info.st_size), modified(info.st_mtim),
-          changed(info.st_ctim)
-    {
-    }
-
-    bool operator==(const FileStamp &other) const
-    {
-        const auto same = [](const timespec &a, const timespec &b) {
-            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-        };
-        return device == other.device && inode == other.inode && size == other.size
-            && same(modified, other.modified) && same(changed, other.changed);
-    }
-};
 
 // An open regular file, closed when this goes.
 class OpenFile
@@ -65,22 +38,14 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
 
-    std::optional<FileStamp> stamp() const
-    {
-        struct stat info {};
-        if (::fstat(m_fd, &info) != 0)
-            return std::nullopt;
-        return FileStamp(info);
-    }
-
     // Everything up to the end, read to the end even should the file grow
     // meanwhile; nothing when it can't be read or holds too much.
     std::optional<QByteArray> readAll() const
     {
-        const auto first = stamp();
-        if (!first || first->size > MaxProfileBytes)
+        struct stat info {};
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_size > MaxProfileBytes)
             return std::nullopt;
-        QByteArray text(qsizetype(first->size) + 1, Qt::Uninitialized);
+        QByteArray text(qsizetype(info.st_size) + 1, Qt::Uninitialized);
         qsizetype got = 0;
         for (;;) {
             if (got == text.size()) {
@@ -117,82 +82,27 @@ std::optional<QByteArray> readProfileFile(const QString &path)
     return file.readAll();
 }
 
-// Start-up reads twenty keys of one profile, and a profile of many megabytes
-// would be read and searched twenty times. So the section last asked for is
-// kept, with the stamp of the file it came from, and serves the reads that
-// follow while the file keeps that stamp. Only a file left alone for longer
-// than a tick of its file system's clock is kept: a change made after that
-// gives it a new change time, even when it keeps its size and the
-// modification time is set back. The one cache of the process, behind a
-// mutex; writes never use it.
-class ProfileCache
-{
-public:
-    std::optional<ProfileSection> section(const FileStamp &stamp, const QByteArray &name) const
-    {
-        const std::lock_guard guard(m_mutex);
-        if (m_kept && m_kept->stamp == stamp && m_kept->section.isNamed(name))
-            return m_kept->section;
-        return std::nullopt;
-    }
-
-    void keep(const FileStamp &stamp, const ProfileSection &section)
-    {
-        if (!settled(stamp))
-            return;
-        const std::lock_guard guard(m_mutex);
-        m_kept.emplace(Kept{stamp, section});
-    }
-
-private:
-    static bool settled(const FileStamp &stamp)
-    {
-        // Times without nanoseconds come from a file system that keeps whole
-        // seconds, or two (FAT); the others tick every few milliseconds.
-        const bool coarse = stamp.modified.tv_nsec == 0 && stamp.changed.tv_nsec == 0;
-        const std::chrono::nanoseconds margin = coarse ? std::chrono::nanoseconds(3s) : 100ms;
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const auto age = [&now](const timespec &t) {
-            return std::chrono::seconds(now.tv_sec - t.tv_sec) + std::chrono::nanoseconds(now.tv_nsec - t.tv_nsec);
-        };
-        return age(stamp.modified) > margin && age(stamp.changed) > margin;
-    }
-
-    struct Kept
-    {
-        FileStamp stamp;
-        ProfileSection section;
-    };
-
-    mutable std::mutex m_mutex;
-    std::optional<Kept> m_kept;
-};
-
-ProfileCache &profileCache()
-{
-    static ProfileCache cache;
-    return cache;
-}
-
 // The section of the profile at path, or nothing when the file is missing
-// or can't be read.
+// or can't be read. Every read takes the file as it is at that moment: the
+// bound on a profile's size keeps twenty reads at start-up cheap.
 std::optional<ProfileSection> readProfileSection(const QString &path, const QByteArray &name)
 {
-    const OpenFile file(path);
-    const auto before = file.isOpen() ? file.stamp() : std::nullopt;
-    if (!before)
+    const auto bytes = OpenFile(path).readAll();
+    if (!bytes)
         return std::nullopt;
-    if (auto kept = profileCache().section(*before, name))
-        return kept;
-    const auto text = file.readAll();
-    if (!text)
-        return std::nullopt;
-    ProfileSection section(*text, name);
-    // a file that changed while it was read may have given a torn text
-    if (file.stamp() == before)
-        profileCache().keep(*before, section);
-    return section;
+    return ProfileSection(profileTextOfFile(*bytes).text, name);
+}
+
+// What the default gives: Windows drops its trailing blanks and one pair of
+// quotes around it.
+QByteArray defaultValue(const char *def)
+{
+    QByteArray value(def ? def : "");
+    while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
+        value.chop(1);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
 }
 
 // Waits up to wait for the lock, trying often: a write holds it for a few
@@ -230,14 +140,20 @@ std::int32_t writeProfileFile(const QString &path, const QByteArray &section, co
     if (!takeLock(lock, steps.lockWait) && lock.error() != QLockFile::PermissionError)
         return 0;
 
-    const auto text = readProfileFile(path);
-    if (!text)
+    const auto bytes = readProfileFile(path);
+    if (!bytes)
         return 0;
-    const auto newText = setProfileValue(*text, section, key, value);
-    if (!newText || newText->size() > MaxProfileBytes)
+    // A file that its text would not give back byte for byte (UTF-16 that
+    // isn't valid) is left as it is rather than changed where nobody wrote.
+    const ProfileFileText old = profileTextOfFile(*bytes);
+    if (profileFileBytes(old) != *bytes)
         return 0;
-    if (*newText == *text)
-        return 1;
+    const auto newText = setProfileValue(old.text, section, key, value);
+    const auto newBytes = newText ? profileFileBytes({old.encoding, *newText}) : std::nullopt;
+    if (!newBytes || newBytes->size() > MaxProfileBytes)
+        return 0;
+    // An unchanged text is written all the same: only the attempt tells
+    // whether the file can be written.
 
     // QSaveFile writes the whole text to a temporary file beside the target
     // and renames it over the target, so no reader ever sees half a file. It
@@ -249,7 +165,7 @@ std::int32_t writeProfileFile(const QString &path, const QByteArray &section, co
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly))
         return 0;
-    if (out.write(*newText) != newText->size()) {
+    if (out.write(*newBytes) != newBytes->size()) {
         out.cancelWriting();
         return 0;
     }
@@ -262,11 +178,12 @@ std::uint32_t GetPrivateProfileStringA(const char *section, const char *key, con
 {
     if (!buffer || size == 0)
         return 0;
-    QByteArray value(def ? def : "");
+    QByteArray value = defaultValue(def);
     if (section && key && file) {
         const auto found = readProfileSection(fromNarrow(QByteArray(file)), section);
+        // a NUL ends the value, as it ends any narrow string
         if (const auto stored = found ? found->value(key) : std::nullopt)
-            value = *stored;
+            value = stored->left(stored->indexOf('\0') < 0 ? stored->size() : stored->indexOf('\0'));
     }
     const std::uint32_t count = std::min<std::uint32_t>(std::uint32_t(value.size()), size - 1);
     std::memcpy(buffer, value.constData(), count);

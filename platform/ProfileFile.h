@@ -9,13 +9,17 @@
 
 class QSaveFile;
 
-// The profile file as the ProfileApi stand-ins read and replace it. Only
+// The profile file as the profile functions of ProfileApi.h read and replace
+// it. Only
 // ProfileApi.cpp and tests use this header: tests hand a write other steps,
 // to see what a refused lock or a failed replacement leaves behind.
 
 // A profile larger than this is refused: no read takes it in and no write
-// replaces it, so that no file can make the program take unbounded memory.
-inline constexpr qint64 MaxProfileBytes = 128 * 1024 * 1024;
+// replaces it, so that no file can make the program take unbounded memory
+// or time. Twenty values of 254 bytes take some five kilobytes; a megabyte
+// leaves room for any profile an editor makes, and start-up reads it twenty
+// times over in a few milliseconds.
+inline constexpr qint64 MaxProfileBytes = 1024 * 1024;
 
 // How a write shares the file with other running copies of the program.
 struct ProfileWriteSteps

@@ -123,7 +123,9 @@ Meaning meaningOf(QByteArrayView line)
     if (trimmed.isEmpty() || trimmed.front() == ';' || trimmed.front() == '#')
         return {};
     if (trimmed.front() == '[') {
-        const qsizetype close = trimmed.indexOf(']');
+        // the name runs to the line's last "]", so "[FILES]]" names "FILES]"
+        // while "[FILES] ; note" still names FILES
+        const qsizetype close = trimmed.lastIndexOf(']');
         if (close < 0)
             return {};
         return {Meaning::Section, trimBlanks(trimmed.sliced(1, close - 1))};
@@ -223,7 +225,8 @@ std::optional<QByteArray> findProfileValue(const QByteArray &text, const QByteAr
     return ProfileSection(text, section).value(key);
 }
 
-ProfileSection::ProfileSection(const QByteArray &text, const QByteArray &section) : m_name(section)
+ProfileSection::ProfileSection(const QByteArray &text, const QByteArray &section)
+    : m_name(trimBlanks(section).toByteArray())
 {
     LineReader reader(text);
     std::optional<qsizetype> start;
@@ -235,7 +238,7 @@ ProfileSection::ProfileSection(const QByteArray &text, const QByteArray &section
             m_lines = text.mid(*start, line->start - *start);
             break;
         }
-        if (sameName(meaning.name, section))
+        if (sameName(meaning.name, m_name))
             start = line->start + line->length + line->endLength;
     }
     if (!start)
@@ -267,13 +270,14 @@ ProfileSection::ProfileSection(const QByteArray &text, const QByteArray &section
 
 bool ProfileSection::isNamed(const QByteArray &section) const
 {
-    return sameName(m_name, section);
+    return sameName(m_name, trimBlanks(section));
 }
 
-std::optional<QByteArray> ProfileSection::value(const QByteArray &key) const
+std::optional<QByteArray> ProfileSection::value(const QByteArray &asked) const
 {
     if (!m_lines)
         return std::nullopt;
+    const QByteArrayView key = trimBlanks(asked);
     QByteArray name;
     lowerInto(key, name);
     if (const auto found = m_values.constFind(name); found != m_values.cend())
@@ -318,4 +322,58 @@ std::optional<QByteArray> setProfileValue(const QByteArray &text, const QByteArr
     if (!text.isEmpty() && !text.endsWith('\n') && !text.endsWith('\r'))
         result += eol;
     return result + '[' + section + ']' + eol + keyLine + eol;
+}
+
+namespace {
+
+const QByteArray Utf8Mark("\xEF\xBB\xBF");
+const QByteArray Utf16LEMark("\xFF\xFE");
+
+QString fromUtf16LE(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(uchar(bytes[2 * i]) | uchar(bytes[2 * i + 1]) << 8));
+    return text;
+}
+
+QByteArray toUtf16LE(const QString &text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = char(text[i].unicode() & 0xff);
+        bytes[2 * i + 1] = char(text[i].unicode() >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+ProfileFileText profileTextOfFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith(Utf16LEMark))
+        return {ProfileEncoding::Utf16LE, fromUtf16LE(QByteArrayView(bytes).sliced(2)).toUtf8()};
+    if (bytes.startsWith(Utf8Mark))
+        return {ProfileEncoding::Utf8WithMark, bytes.mid(3)};
+    return {ProfileEncoding::Narrow, bytes};
+}
+
+std::optional<QByteArray> profileFileBytes(const ProfileFileText &file)
+{
+    switch (file.encoding) {
+    case ProfileEncoding::Narrow:
+        // text that starts like a mark would read back as another encoding
+        if (file.text.startsWith(Utf16LEMark) || file.text.startsWith(Utf8Mark))
+            return std::nullopt;
+        return file.text;
+    case ProfileEncoding::Utf8WithMark:
+        return Utf8Mark + file.text;
+    case ProfileEncoding::Utf16LE:
+        break;
+    }
+    // bytes that aren't UTF-8 have no UTF-16 form
+    const QString text = QString::fromUtf8(file.text);
+    if (text.toUtf8() != file.text)
+        return std::nullopt;
+    return Utf16LEMark + toUtf16LE(text);
 }

@@ -7,9 +7,10 @@
 
 // Profile (INI) text on narrow bytes, with no file involved.
 //
-// A section line holds its name in square brackets; a key line is the key,
-// "=" and the value. Names match without regard to ASCII case; blanks and
-// tabs around names, around "=" and around the value don't count; one pair
+// A section line holds its name from "[" to the line's last "]"; a key line
+// is the key, "=" and the value. Names match without regard to ASCII case;
+// blanks and tabs around names (in the text and as asked for), around "="
+// and around the value don't count; one pair
 // of matching double or single quotes around a value is not part of it.
 // Lines starting with ";" or "#" are comments. CRLF, LF and a lone CR each
 // end a line, and the last line needs none. Only the first section of a
@@ -32,7 +33,7 @@ public:
     // Whether section names the same section as the one taken out.
     bool isNamed(const QByteArray &section) const;
 
-    std::optional<QByteArray> value(const QByteArray &key) const;
+    std::optional<QByteArray> value(const QByteArray &asked) const;
 
 private:
     struct Range
@@ -56,3 +57,24 @@ private:
 // outer blanks, "]" in a section, "=" or a leading ";", "#" or "[" in a key.
 std::optional<QByteArray> setProfileValue(const QByteArray &text, const QByteArray &section,
                                           const QByteArray &key, const QByteArray &value);
+
+// How a profile file holds its text. Editors save it as plain narrow bytes,
+// as UTF-8 behind the mark EF BB BF, or as UTF-16 little-endian behind the
+// mark FF FE ("Unicode"); the text rules above work on the narrow text.
+enum class ProfileEncoding { Narrow, Utf8WithMark, Utf16LE };
+
+struct ProfileFileText
+{
+    ProfileEncoding encoding = ProfileEncoding::Narrow;
+    QByteArray text;  // narrow (UTF-8 for a UTF-16 file), without the mark
+};
+
+// The text of a profile file's bytes. UTF-16 that isn't valid reads as it
+// decodes, with replacement characters.
+ProfileFileText profileTextOfFile(const QByteArray &bytes);
+
+// The bytes of a profile file holding text in its encoding, mark included;
+// nothing when that encoding can't hold the text so that it reads back as
+// it is (bytes that aren't UTF-8 in a UTF-16 file, or a narrow text that
+// starts with a mark).
+std::optional<QByteArray> profileFileBytes(const ProfileFileText &file);

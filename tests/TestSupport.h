@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include "SystemServices.h"
 #include "card_table/CardForm.h"
 
@@ -49,25 +51,6 @@ struct TestServices
         return s;
     }
 };
-
-// The whole content of a file, or "<unreadable>" when it can't be opened.
-inline QByteArray readFileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-inline bool writeFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Every name in a folder, hidden ones included: what a write left behind.
-inline QStringList folderEntries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
 
 // Writes a small solid-colour JPEG (or another format, by suffix or format).
 inline bool writeTestImage(const QString &path, const QColor &colour, QSize size = QSize(84, 60),

@@ -1,7 +1,9 @@
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
+#include "platform/ProfileFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,7 +70,9 @@ QByteArray junkKeyLines(qsizetype size, const QByteArray &name)
     QByteArray block;
     for (int i = 0; i < 5000; ++i)
         block += name + QByteArray::number(i) + "=/nowhere/picture" + QByteArray::number(i) + ".jpg\n";
-    return block.repeated(size / block.size() + 1);
+    QByteArray lines = block.repeated(size / block.size() + 1);
+    lines.truncate(lines.lastIndexOf('\n', size - 1) + 1);
+    return lines;
 }
 
 bool sameColour(const QColor &a, const QColor &b)
@@ -172,26 +176,30 @@ void tst_hostile::initTestCase()
 
 QByteArray tst_hostile::profileText(const QString &variant) const
 {
+    // what the largest profile read holds beside the section
+    const qsizetype room = MaxProfileBytes - m_section.size() - 16;
     if (variant == QLatin1String("plain"))
         return m_section;
     if (variant == QLatin1String("binary garbage around"))
-        return randomBytes(1 << 20, 1) + '\n' + m_section + randomBytes(1 << 20, 2);
+        return randomBytes(room / 2, 1) + '\n' + m_section + randomBytes(room / 2, 2);
     if (variant == QLatin1String("binary garbage only"))
-        return randomBytes(4 << 20, 3);
+        return randomBytes(MaxProfileBytes, 3);
     if (variant == QLatin1String("NUL bytes")) {
         QByteArray text = QByteArray(1000, '\0') + QByteArray("\n[OTH\0ER]\nX=\0\0\n", 15) + m_section;
-        // a NUL inside a stored path cuts nothing short: that path names no file
+        // a NUL ends a stored path: that slot reads as empty
         return text.replace("CARD20=", QByteArray("CARD20=\0", 8));
     }
-    if (variant == QLatin1String("line of several megabytes"))
-        return "[FILES]\nCARD19=" + QByteArray(5 << 20, 'x') + '\n' + QByteArray(5 << 20, '[') + '\n'
+    if (variant == QLatin1String("lines of hundreds of kilobytes"))
+        return "[FILES]\nCARD19=" + QByteArray(room / 2, 'x') + '\n' + QByteArray(room / 2 - 32, '[') + '\n'
             + m_section.mid(8) + "CARD19=second\n";
-    if (variant == QLatin1String("tens of megabytes before the section"))
-        return "[JUNK]\n" + junkKeyLines(30 << 20, "KEY") + m_section;
-    if (variant == QLatin1String("tens of megabytes inside the section"))
-        return m_section + junkKeyLines(30 << 20, "CARD");
-    if (variant == QLatin1String("tens of megabytes of empty lines"))
-        return QByteArray(30 << 20, '\n') + m_section + QByteArray(1 << 20, '\r');
+    if (variant == QLatin1String("a megabyte before the section"))
+        return "[JUNK]\n" + junkKeyLines(room, "KEY") + m_section;
+    if (variant == QLatin1String("a megabyte inside the section"))
+        return m_section + junkKeyLines(room, "CARD");
+    if (variant == QLatin1String("a megabyte of empty lines"))
+        return QByteArray(room - 1000, '\n') + m_section + QByteArray(1000, '\r');
+    if (variant == QLatin1String("larger than any profile"))
+        return m_section + junkKeyLines(MaxProfileBytes, "KEY");
     return {};
 }
 
@@ -204,12 +212,15 @@ void tst_hostile::startUp_data()
                                QStringLiteral("binary garbage around"),
                                QStringLiteral("binary garbage only"),
                                QStringLiteral("NUL bytes"),
-                               QStringLiteral("line of several megabytes"),
-                               QStringLiteral("tens of megabytes before the section"),
-                               QStringLiteral("tens of megabytes inside the section"),
-                               QStringLiteral("tens of megabytes of empty lines")};
+                               QStringLiteral("lines of hundreds of kilobytes"),
+                               QStringLiteral("a megabyte before the section"),
+                               QStringLiteral("a megabyte inside the section"),
+                               QStringLiteral("a megabyte of empty lines"),
+                               QStringLiteral("larger than any profile")};
     for (const QString &variant : variants) {
-        QTest::newRow(qPrintable(variant)) << variant << (variant != QLatin1String("binary garbage only"))
+        const bool readable =
+            variant != QLatin1String("binary garbage only") && variant != QLatin1String("larger than any profile");
+        QTest::newRow(qPrintable(variant)) << variant << readable
                                            << (variant == QLatin1String("NUL bytes") ? 19 : -1);
     }
 }
@@ -223,6 +234,7 @@ void tst_hostile::startUp()
     const QString profile = m_dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray text = profileText(variant);
     QVERIFY(!text.isEmpty());
+    QCOMPARE(text.size() <= MaxProfileBytes, variant != QLatin1String("larger than any profile"));
     QVERIFY(writeFile(QFile::encodeName(profile), text));
 
     TestServices services;
@@ -255,20 +267,20 @@ void tst_hostile::startUp()
     QVERIFY(readFileBytes(profile) == text);  // start-up writes nothing
 }
 
-// Start-up reads the profile once for each of the twenty slots.
+// Start-up reads the profile afresh for each of the twenty slots.
 void tst_hostile::twentyReadsOfALargeProfile()
 {
     const QString profile = m_dir.filePath(QStringLiteral("ZELPA.ini"));
-    QVERIFY(writeFile(QFile::encodeName(profile), "[JUNK]\n" + junkKeyLines(30 << 20, "KEY") + m_section));
-    // as a profile stands at start-up: written some time before
-    QTest::qSleep(150);
+    const QByteArray text = "[JUNK]\n" + junkKeyLines(MaxProfileBytes - m_section.size() - 7, "KEY") + m_section;
+    QVERIFY(text.size() <= MaxProfileBytes);
+    QVERIFY(writeFile(QFile::encodeName(profile), text));
 
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 20; ++i)
         ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD%1").arg(i + 1), QString(), profile);
     const qint64 elapsed = timer.elapsed();
-    qInfo("twenty reads of a 30 MB profile took %lld ms", elapsed);
+    qInfo("twenty reads of a profile of %lld bytes took %lld ms", qlonglong(text.size()), elapsed);
 #ifndef ZELPA_SANITIZED
     QVERIFY2(elapsed < 300, qPrintable(QString::number(elapsed)));
 #endif
@@ -298,6 +310,8 @@ void tst_hostile::chosenInTheDialog()
 {
     QFETCH(QString, path);
     QFETCH(bool, unreadable);
+    if (unreadable)
+        ZELPA_RUN_UNPRIVILEGED();
     if (unreadable && m_fixtures[UnreadableSlot].shows.isValid())
         QSKIP("this user reads files without read permission");
 

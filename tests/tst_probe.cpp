@@ -1,4 +1,5 @@
-#include "TestSupport.h"
+#include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include "card_table/FILEEXST.h"
 
@@ -107,6 +108,7 @@ void tst_probe::fifoAnswersAtOnce()
 
 void tst_probe::fileWithoutReadPermission()
 {
+    ZELPA_RUN_UNPRIVILEGED();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("secret.jpg"));
     QVERIFY(writeFileBytes(path, "picture"));
@@ -117,5 +119,5 @@ void tst_probe::fileWithoutReadPermission()
     QCOMPARE(CheckFileExists(path), qint16(0));
 }
 
-QTEST_MAIN(tst_probe)
+QTEST_GUILESS_MAIN(tst_probe)
 #include "tst_probe.moc"

@@ -1,4 +1,5 @@
-#include "TestSupport.h"
+#include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include "card_table/IniReadWrite.h"
 #include "card_table/Module2.h"
@@ -30,7 +31,41 @@ bool folderRefusesNewFiles(const QString &dir)
     return false;
 }
 
+// Text as a Windows editor saves it as "Unicode": UTF-16 little-endian
+// behind the mark FF FE.
+QByteArray utf16(const QString &text)
+{
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar c : text) {
+        bytes += char(c.unicode() & 0xff);
+        bytes += char(c.unicode() >> 8);
+    }
+    return bytes;
+}
+
+// One case of a read: what it is about; the rest as most cases have it.
+struct ReadCase
+{
+    QByteArray text;
+    QByteArray expected;
+    QByteArray key = "CARD1";
+    QByteArray section = "FILES";
+    QByteArray def = "dflt";
+    int size = 255;
+};
+
+void addRead(const char *name, const ReadCase &c)
+{
+    QTest::newRow(name) << c.text << c.section << c.key << c.def << c.size << c.expected;
+}
+
+enum class Change { InPlace, Replaced, Written };
+enum class Unusable { Folder, Fifo, Unreadable, Huge };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Unusable)
 
 class tst_profile : public QObject
 {
@@ -51,10 +86,12 @@ private slots:
     void roundTrip();
     void refusedWriteLeavesFileUntouched_data();
     void refusedWriteLeavesFileUntouched();
+    void refusedWriteKeepsFileEncoding_data();
+    void refusedWriteKeepsFileEncoding();
     void unusableProfileFile_data();
     void unusableProfileFile();
-    void readOnlyFolder_data();
-    void readOnlyFolder();
+    void unwritableProfile_data();
+    void unwritableProfile();
     void writableFileInReadOnlyFolder();
     void symbolicLinkStaysLink();
     void permissionsKept();
@@ -72,88 +109,83 @@ void tst_profile::read_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray x254(254, 'x');
-    QTest::newRow("found") << QByteArray("[FILES]\nCARD1=/a/b.jpg\n") << QByteArray("FILES")
-                           << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("/a/b.jpg");
-    QTest::newRow("missing section") << QByteArray("[OTHER]\nCARD1=a\n") << QByteArray("FILES")
-                                     << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("missing key") << QByteArray("[FILES]\nCARD10=a\n") << QByteArray("FILES")
-                                 << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("empty value beats default") << QByteArray("[FILES]\nCARD1=\n") << QByteArray("FILES")
-                                               << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray();
-    QTest::newRow("blank value beats default") << QByteArray("[FILES]\nCARD1= \t \n") << QByteArray("FILES")
-                                               << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray();
-    QTest::newRow("names in other case") << QByteArray("[files]\ncard1=a\n") << QByteArray("Files")
-                                         << QByteArray("CaRd1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("case of other letters counts") << QByteArray("[ΑΡΧΕΙΑ]\nCARD1=a\n") << QByteArray("αρχεια")
-                                                  << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("blanks and tabs around names and value")
-        << QByteArray(" \t[ FILES ]\t\n \tCARD1 \t= \t a  b \t\n") << QByteArray("FILES") << QByteArray("CARD1")
-        << QByteArray("dflt") << 255 << QByteArray("a  b");
-    QTest::newRow("double quotes") << QByteArray("[FILES]\nCARD1 = \" a b \" \n") << QByteArray("FILES")
-                                   << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray(" a b ");
-    QTest::newRow("single quotes") << QByteArray("[FILES]\nCARD1='a'\n") << QByteArray("FILES")
-                                   << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("only one pair of quotes") << QByteArray("[FILES]\nCARD1=\"\"a\"\"\n") << QByteArray("FILES")
-                                             << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("\"a\"");
-    QTest::newRow("unmatched quotes kept") << QByteArray("[FILES]\nCARD1=\"a'\n") << QByteArray("FILES")
-                                           << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("\"a'");
-    QTest::newRow("lone quote kept") << QByteArray("[FILES]\nCARD1=\"\n") << QByteArray("FILES")
-                                     << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("\"");
-    QTest::newRow("comments") << QByteArray("; [FILES]\n[FILES]\n;CARD1=x\n  # CARD1=y\nCARD1=a\n")
-                              << QByteArray("FILES") << QByteArray("CARD1") << QByteArray("dflt") << 255
-                              << QByteArray("a");
-    QTest::newRow("commented-out section") << QByteArray(";[FILES]\nCARD1=x\n") << QByteArray("FILES")
-                                           << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("; # = inside a value") << QByteArray("[FILES]\nCARD1=a;b #c=d\n") << QByteArray("FILES")
-                                          << QByteArray("CARD1") << QByteArray("dflt") << 255
-                                          << QByteArray("a;b #c=d");
-    QTest::newRow("line without = is no key") << QByteArray("[FILES]\nCARD1\nCARD1 a\n") << QByteArray("FILES")
-                                              << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("key before any section") << QByteArray("CARD1=x\n[FILES]\n") << QByteArray("FILES")
-                                            << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("key of the next section") << QByteArray("[FILES]\n[OTHER]\nCARD1=x\n") << QByteArray("FILES")
-                                             << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("CRLF") << QByteArray("[FILES]\r\nCARD1=a\r\nCARD2=b\r\n") << QByteArray("FILES")
-                          << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("lone CR") << QByteArray("[FILES]\rCARD1=a\rCARD2=b\r") << QByteArray("FILES")
-                             << QByteArray("CARD2") << QByteArray("dflt") << 255 << QByteArray("b");
-    QTest::newRow("last line without newline") << QByteArray("[FILES]\nCARD1=a") << QByteArray("FILES")
-                                               << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("first of duplicate keys") << QByteArray("[FILES]\nCARD1=a\nCARD1=b\n") << QByteArray("FILES")
-                                             << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("first of duplicate sections") << QByteArray("[FILES]\nCARD2=a\n[FILES]\nCARD1=b\n")
-                                                 << QByteArray("FILES") << QByteArray("CARD1") << QByteArray("dflt")
-                                                 << 255 << QByteArray("dflt");
+    addRead("found", {"[FILES]\nCARD1=/a/b.jpg\n", "/a/b.jpg"});
+    addRead("missing section", {"[OTHER]\nCARD1=a\n", "dflt"});
+    addRead("missing key", {"[FILES]\nCARD10=a\n", "dflt"});
+    addRead("empty value beats default", {"[FILES]\nCARD1=\n", ""});
+    addRead("blank value beats default", {"[FILES]\nCARD1= \t \n", ""});
+    addRead("names in other case", {.text = "[files]\ncard1=a\n", .expected = "a", .key = "CaRd1", .section = "Files"});
+    addRead("case of other letters counts", {.text = "[ΑΡΧΕΙΑ]\nCARD1=a\n", .expected = "dflt", .section = "αρχεια"});
+    addRead("blanks and tabs around names and value", {" \t[ FILES ]\t\n \tCARD1 \t= \t a  b \t\n", "a  b"});
+    addRead("blanks around the names asked for",
+            {.text = "[FILES]\nCARD1=a\n", .expected = "a", .key = "\t CARD1 ", .section = "  FILES\t"});
+    addRead("double quotes", {"[FILES]\nCARD1 = \" a b \" \n", " a b "});
+    addRead("single quotes", {"[FILES]\nCARD1='a'\n", "a"});
+    addRead("only one pair of quotes", {"[FILES]\nCARD1=\"\"a\"\"\n", "\"a\""});
+    addRead("unmatched quotes kept", {"[FILES]\nCARD1=\"a'\n", "\"a'"});
+    addRead("lone quote kept", {"[FILES]\nCARD1=\"\n", "\""});
+    addRead("comments", {"; [FILES]\n[FILES]\n;CARD1=x\n  # CARD1=y\nCARD1=a\n", "a"});
+    addRead("commented-out section", {";[FILES]\nCARD1=x\n", "dflt"});
+    addRead("; # = inside a value", {"[FILES]\nCARD1=a;b #c=d\n", "a;b #c=d"});
+    addRead("line without = is no key", {"[FILES]\nCARD1\nCARD1 a\n", "dflt"});
+    addRead("key before any section", {"CARD1=x\n[FILES]\n", "dflt"});
+    addRead("key of the next section", {"[FILES]\n[OTHER]\nCARD1=x\n", "dflt"});
+    addRead("section name runs to the last ]", {"[FILES]]\nCARD1=x\n", "dflt"});
+    addRead("] inside a section name", {.text = "[FI]LES]\nCARD1=x\n", .expected = "x", .section = "FI]LES"});
+    addRead("note after the section line", {"[FILES] ; my deck\nCARD1=a\n", "a"});
+    addRead("CRLF", {"[FILES]\r\nCARD1=a\r\nCARD2=b\r\n", "a"});
+    addRead("lone CR", {.text = "[FILES]\rCARD1=a\rCARD2=b\r", .expected = "b", .key = "CARD2"});
+    addRead("last line without newline", {"[FILES]\nCARD1=a", "a"});
+    addRead("first of duplicate keys", {"[FILES]\nCARD1=a\nCARD1=b\n", "a"});
+    addRead("first of duplicate sections", {"[FILES]\nCARD2=a\n[FILES]\nCARD1=b\n", "dflt"});
     QByteArray manyNames;
     for (int i = 0; i < 1500; ++i)
         manyNames += "NAME" + QByteArray::number(i) + "=x\n";
-    QTest::newRow("key after fifteen hundred other names")
-        << QByteArray("[FILES]\n" + manyNames + "card1=found\n") << QByteArray("FILES") << QByteArray("CARD1")
-        << QByteArray("dflt") << 255 << QByteArray("found");
-    QTest::newRow("first of duplicates after fifteen hundred names")
-        << QByteArray("[FILES]\n" + manyNames + "CARD1=a\nCARD1=b\n") << QByteArray("FILES")
-        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("first of duplicates around fifteen hundred names")
-        << QByteArray("[FILES]\nCARD1=a\n" + manyNames + "CARD1=b\n") << QByteArray("FILES")
-        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("missing among fifteen hundred names")
-        << QByteArray("[FILES]\n" + manyNames + "[NEXT]\nCARD1=b\n") << QByteArray("FILES") << QByteArray("CARD1")
-        << QByteArray("dflt") << 255 << QByteArray("dflt");
-    QTest::newRow("runs of empty lines of every kind")
-        << QByteArray(QByteArray(100000, '\n') + "[FILES]\r\n\r\n\r\r\n\n\rCARD1=a\r\r") << QByteArray("FILES")
-        << QByteArray("CARD1") << QByteArray("dflt") << 255 << QByteArray("a");
-    QTest::newRow("254-byte value whole") << QByteArray("[FILES]\nCARD1=" + x254 + "\n") << QByteArray("FILES")
-                                          << QByteArray("CARD1") << QByteArray("dflt") << 255 << x254;
-    QTest::newRow("255-byte value cut") << QByteArray("[FILES]\nCARD1=" + x254 + "y\n") << QByteArray("FILES")
-                                        << QByteArray("CARD1") << QByteArray("dflt") << 255 << x254;
-    QTest::newRow("long default cut") << QByteArray() << QByteArray("FILES") << QByteArray("CARD1")
-                                      << QByteArray(300, 'd') << 255 << QByteArray(254, 'd');
-    QTest::newRow("cut counts bytes") << QByteArray("[FILES]\nCARD1=αβ\n") << QByteArray("FILES")
-                                      << QByteArray("CARD1") << QByteArray("dflt") << 4 << QByteArray("α\xCE");
-    QTest::newRow("size 1 buffer") << QByteArray("[FILES]\nCARD1=a\n") << QByteArray("FILES")
-                                   << QByteArray("CARD1") << QByteArray("dflt") << 1 << QByteArray();
-    QTest::newRow("size 0 buffer") << QByteArray("[FILES]\nCARD1=a\n") << QByteArray("FILES")
-                                   << QByteArray("CARD1") << QByteArray("dflt") << 0 << QByteArray();
+    addRead("key after fifteen hundred other names", {"[FILES]\n" + manyNames + "card1=found\n", "found"});
+    addRead("first of duplicates after fifteen hundred names", {"[FILES]\n" + manyNames + "CARD1=a\nCARD1=b\n", "a"});
+    addRead("first of duplicates around fifteen hundred names",
+            {"[FILES]\nCARD1=a\n" + manyNames + "CARD1=b\n", "a"});
+    addRead("missing among fifteen hundred names", {"[FILES]\n" + manyNames + "[NEXT]\nCARD1=b\n", "dflt"});
+    addRead("runs of empty lines of every kind",
+            {QByteArray(100000, '\n') + "[FILES]\r\n\r\n\r\r\n\n\rCARD1=a\r\r", "a"});
+
+    // a NUL ends the value, as it ends any narrow string
+    addRead("NUL ends the value", {"[FILES]\nCARD1=/a.jpg" + QByteArray(1, '\0') + "/b.jpg\n", "/a.jpg"});
+    addRead("NUL first in the value", {"[FILES]\nCARD1=" + QByteArray(1, '\0') + "/b.jpg\n", ""});
+    addRead("NUL before a closing quote", {"[FILES]\nCARD1=\"a" + QByteArray(1, '\0') + "b\"\n", "a"});
+    addRead("NUL in another line", {"[FILES]\nX=" + QByteArray(1, '\0') + "\nCARD1=/a.jpg\n", "/a.jpg"});
+
+    // the default, when it is what comes back, as Windows gives it
+    addRead("default without trailing blanks", {.text = "[FILES]\n", .expected = "d f", .def = "d f \t "});
+    addRead("default keeps leading blanks", {.text = "[FILES]\n", .expected = " d", .def = " d"});
+    addRead("default without double quotes", {.text = "", .expected = " d ", .def = "\" d \""});
+    addRead("default without single quotes", {.text = "", .expected = "d", .def = "'d'"});
+    addRead("default's trailing blanks go before its quotes",
+            {.text = "[OTHER]\n", .expected = "d", .def = "\"d\"  "});
+    addRead("default loses only one pair of quotes", {.text = "", .expected = "\"d\"", .def = "\"\"d\"\""});
+    addRead("default keeps unmatched quotes", {.text = "", .expected = "\"d'", .def = "\"d'"});
+    addRead("default of blanks only", {.text = "", .expected = "", .def = "   "});
+
+    // files saved by Windows editors
+    addRead("UTF-8 mark", {"\xEF\xBB\xBF[FILES]\r\nCARD1=/a.jpg\r\n", "/a.jpg"});
+    addRead("UTF-8 mark, key on the first line",
+            {.text = "\xEF\xBB\xBF" "CARD1=x\n[FILES]\nCARD2=b", .expected = "b", .key = "CARD2"});
+    addRead("UTF-16LE with its mark",
+            {utf16(QStringLiteral("[FILES]\r\nCARD1=/home/ελένη/άσσος.jpg\r\n")), "/home/ελένη/άσσος.jpg"});
+    addRead("UTF-16LE names in other case",
+            {.text = utf16(QStringLiteral("[Files]\r\ncard2 = a\r\n")), .expected = "a", .key = "CARD2"});
+    addRead("UTF-16LE missing key", {utf16(QStringLiteral("[FILES]\r\nCARD2=a\r\n")), "dflt"});
+    addRead("UTF-16LE cut counts narrow bytes",
+            {.text = utf16(QStringLiteral("[FILES]\nCARD1=αβ\n")), .expected = "α\xCE", .size = 4});
+    addRead("UTF-16LE of odd length", {utf16(QStringLiteral("[FILES]\nCARD1=a\n")) + 'x', "a"});
+    addRead("UTF-16LE NUL ends the value", {utf16(QStringLiteral("[FILES]\nCARD1=a") + QChar(u'\0') + QStringLiteral("b\n")), "a"});
+
+    addRead("254-byte value whole", {"[FILES]\nCARD1=" + x254 + "\n", x254});
+    addRead("255-byte value cut", {"[FILES]\nCARD1=" + x254 + "y\n", x254});
+    addRead("long default cut", {.text = "", .expected = QByteArray(254, 'd'), .def = QByteArray(300, 'd')});
+    addRead("cut counts bytes", {.text = "[FILES]\nCARD1=αβ\n", .expected = "α\xCE", .size = 4});
+    addRead("size 1 buffer", {.text = "[FILES]\nCARD1=a\n", .expected = "", .size = 1});
+    addRead("size 0 buffer", {.text = "[FILES]\nCARD1=a\n", .expected = "", .size = 0});
 }
 
 void tst_profile::read()
@@ -179,6 +211,13 @@ void tst_profile::read()
     for (std::size_t i = std::size_t(size); i < buffer.size(); ++i)
         QCOMPARE(buffer[i], '#');
     QCOMPARE(readFileBytes(QString::fromUtf8(path)), text);
+
+    // the program's own read builds its text from the count
+    if (size == 255) {
+        QCOMPARE(ReadProfileValue(QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(def),
+                                  QString::fromUtf8(path)),
+                 QString::fromUtf8(expected));
+    }
 }
 
 void tst_profile::readBackCutsAtTwoHundredFiftyFour()
@@ -198,30 +237,30 @@ void tst_profile::missingFileGivesDefault()
     QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QString(), path), QString());
     QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QStringLiteral("κενό"), path),
              QStringLiteral("κενό"));
+    QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QStringLiteral("\"κενό\"  "), path),
+             QStringLiteral("κενό"));
     QVERIFY(!QFileInfo::exists(path));
 }
 
-// Reads of a file left alone may be served from what an earlier read found;
-// a change must show at once, even when the file keeps its size and its
-// modification time is put back.
+// Every read sees the file as it is now: a change shows at once, even when
+// the file keeps its size and its modification time is put back.
 void tst_profile::changedFileIsReadAfresh_data()
 {
-    QTest::addColumn<QString>("change");
-    QTest::newRow("rewritten in place") << QStringLiteral("in place");
-    QTest::newRow("replaced by another file") << QStringLiteral("replaced");
-    QTest::newRow("written by the program") << QStringLiteral("written");
+    QTest::addColumn<Change>("change");
+    QTest::newRow("rewritten in place") << Change::InPlace;
+    QTest::newRow("replaced by another file") << Change::Replaced;
+    QTest::newRow("written by the program") << Change::Written;
 }
 
 void tst_profile::changedFileIsReadAfresh()
 {
-    QFETCH(QString, change);
+    QFETCH(Change, change);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QString files = QStringLiteral("FILES");
     const QString card = QStringLiteral("CARD1");
     QVERIFY(writeFileBytes(path, "[FILES]\nCARD1=/aaaa.jpg\n"));
-    QTest::qSleep(150);  // as a profile stands at start-up: written some time before
     QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
     QCOMPARE(ReadProfileValue(files, card, QString(), path), QStringLiteral("/aaaa.jpg"));
 
@@ -229,11 +268,11 @@ void tst_profile::changedFileIsReadAfresh()
     struct stat before {};
     QCOMPARE(::stat(narrowPath.constData(), &before), 0);
     const QByteArray changed("[FILES]\nCARD1=/bbbb.jpg\n");
-    if (change == QLatin1String("in place")) {
+    if (change == Change::InPlace) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QCOMPARE(file.write(changed), changed.size());
-    } else if (change == QLatin1String("replaced")) {
+    } else if (change == Change::Replaced) {
         const QString other = dir.filePath(QStringLiteral("other.ini"));
         QVERIFY(writeFileBytes(other, changed));
         QCOMPARE(::rename(QFile::encodeName(other).constData(), narrowPath.constData()), 0);
@@ -310,6 +349,36 @@ void tst_profile::write_data()
                                               << QByteArray("a \"b\" c") << QByteArray("[FILES]\nCARD1=a \"b\" c\n");
     QTest::newRow("empty value") << QByteArray("[FILES]\nCARD1=a\n") << QByteArray("CARD1") << QByteArray()
                                  << QByteArray("[FILES]\nCARD1=\n");
+    QTest::newRow("same value again") << QByteArray("[FILES]\nCARD1=a\n") << QByteArray("CARD1") << QByteArray("a")
+                                      << QByteArray("[FILES]\nCARD1=a\n");
+    QTest::newRow("section name runs to the last ]")
+        << QByteArray("[FILES]]\nCARD1=a\n") << QByteArray("CARD1") << QByteArray("b")
+        << QByteArray("[FILES]]\nCARD1=a\n[FILES]\nCARD1=b\n");
+    QTest::newRow("note after the section line")
+        << QByteArray("[FILES] ; my deck\nCARD1=a\n") << QByteArray("CARD2") << QByteArray("b")
+        << QByteArray("[FILES] ; my deck\nCARD1=a\nCARD2=b\n");
+
+    // files saved by Windows editors keep what they are
+    QTest::newRow("UTF-8 mark kept, key replaced")
+        << QByteArray("\xEF\xBB\xBF[FILES]\r\nCARD1=a\r\n") << QByteArray("CARD1") << QByteArray("/ελένη.jpg")
+        << QByteArray("\xEF\xBB\xBF[FILES]\r\nCARD1=/ελένη.jpg\r\n");
+    QTest::newRow("UTF-8 mark kept, key added to the section")
+        << QByteArray("\xEF\xBB\xBF[FILES]\r\nCARD1=a\r\n") << QByteArray("CARD2") << QByteArray("b")
+        << QByteArray("\xEF\xBB\xBF[FILES]\r\nCARD1=a\r\nCARD2=b\r\n");
+    QTest::newRow("UTF-8 mark alone") << QByteArray("\xEF\xBB\xBF") << QByteArray("CARD1") << QByteArray("a")
+                                      << QByteArray("\xEF\xBB\xBF[FILES]\nCARD1=a\n");
+    QTest::newRow("UTF-16LE stays UTF-16LE on replace")
+        << utf16(QStringLiteral("; Σημείωση\r\n[FILES]\r\nCARD1=a\r\nCARD2=b\r\n")) << QByteArray("CARD1")
+        << QByteArray("/ελένη/άσσος.jpg")
+        << utf16(QStringLiteral("; Σημείωση\r\n[FILES]\r\nCARD1=/ελένη/άσσος.jpg\r\nCARD2=b\r\n"));
+    QTest::newRow("UTF-16LE stays UTF-16LE on add")
+        << utf16(QStringLiteral("[FILES]\r\nCARD1=a\r\n[OTHER]\r\n")) << QByteArray("CARD2") << QByteArray("b")
+        << utf16(QStringLiteral("[FILES]\r\nCARD1=a\r\nCARD2=b\r\n[OTHER]\r\n"));
+    QTest::newRow("UTF-16LE stays UTF-16LE on new section")
+        << utf16(QStringLiteral("[OTHER]\r\nX=1\r\n")) << QByteArray("CARD1") << QByteArray("a")
+        << utf16(QStringLiteral("[OTHER]\r\nX=1\r\n[FILES]\r\nCARD1=a\r\n"));
+    QTest::newRow("UTF-16LE mark alone") << utf16(QString()) << QByteArray("CARD1") << QByteArray("a")
+                                         << utf16(QStringLiteral("[FILES]\nCARD1=a\n"));
 }
 
 void tst_profile::write()
@@ -416,29 +485,63 @@ void tst_profile::refusedWriteLeavesFileUntouched()
     QCOMPARE(folderEntries(empty.path()), QStringList());
 }
 
+// A file is never left of mixed encodings: a write that its encoding can't
+// hold, or into a UTF-16 file that would not come back byte for byte, is
+// refused, and the file keeps every byte.
+void tst_profile::refusedWriteKeepsFileEncoding_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("value");
+
+    const QByteArray text = utf16(QStringLiteral("[FILES]\r\nCARD1=/old.jpg\r\n"));
+    QTest::newRow("value that isn't UTF-8 into UTF-16LE") << text << QByteArray("/\xFF\xFE.jpg");
+    QTest::newRow("cut UTF-8 into UTF-16LE") << text << QByteArray("/\xCE");
+    QTest::newRow("UTF-16LE of odd length") << QByteArray(text + 'x') << QByteArray("/new.jpg");
+    QTest::newRow("UTF-16LE with a lone surrogate")
+        << QByteArray(text + utf16(QStringLiteral("X=")).mid(2) + QByteArray("\x00\xD8", 2)) << QByteArray("/new.jpg");
+}
+
+void tst_profile::refusedWriteKeepsFileEncoding()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, value);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
+    QVERIFY(writeFileBytes(path, before));
+    QCOMPARE(WritePrivateProfileStringA("FILES", "CARD1", value.constData(), QFile::encodeName(path).constData()), 0);
+    QCOMPARE(readFileBytes(path), before);
+    QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
+    // what the file holds still reads
+    QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), QString(), path),
+             QStringLiteral("/old.jpg"));
+}
+
 // Whatever else stands at the profile path is neither read nor replaced, and
 // nothing waits on it.
 void tst_profile::unusableProfileFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("folder") << QStringLiteral("folder");
-    QTest::newRow("FIFO") << QStringLiteral("fifo");
-    QTest::newRow("file without read permission") << QStringLiteral("unreadable");
-    QTest::newRow("larger than any profile") << QStringLiteral("huge");
+    QTest::addColumn<Unusable>("kind");
+    QTest::newRow("folder") << Unusable::Folder;
+    QTest::newRow("FIFO") << Unusable::Fifo;
+    QTest::newRow("file without read permission") << Unusable::Unreadable;
+    QTest::newRow("larger than any profile") << Unusable::Huge;
 }
 
 void tst_profile::unusableProfileFile()
 {
-    QFETCH(QString, kind);
+    QFETCH(Unusable, kind);
+    if (kind == Unusable::Unreadable)
+        ZELPA_RUN_UNPRIVILEGED();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray narrowPath = QFile::encodeName(path);
-    if (kind == QLatin1String("folder")) {
+    if (kind == Unusable::Folder) {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ZELPA.ini")));
-    } else if (kind == QLatin1String("fifo")) {
+    } else if (kind == Unusable::Fifo) {
         QCOMPARE(::mkfifo(narrowPath.constData(), 0600), 0);
-    } else if (kind == QLatin1String("huge")) {
+    } else if (kind == Unusable::Huge) {
         // sparse: it takes no room on the disk
         QVERIFY(writeFileBytes(path, "[FILES]\nCARD1=/old.jpg\n"));
         QVERIFY(QFile::resize(path, MaxProfileBytes + 1));
@@ -462,22 +565,35 @@ void tst_profile::unusableProfileFile()
     QCOMPARE(after.isFile(), before.isFile());
     QCOMPARE(after.size(), before.size());
     QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
-    if (kind == QLatin1String("unreadable")) {
+    if (kind == Unusable::Unreadable) {
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(readFileBytes(path), QByteArray("[FILES]\nCARD1=/old.jpg\n"));
     }
 }
 
-void tst_profile::readOnlyFolder_data()
+// A write that can't reach the file returns 0 and leaves it as it was, even
+// when the file holds the value already.
+void tst_profile::unwritableProfile_data()
 {
     QTest::addColumn<bool>("fileExists");
-    QTest::newRow("no file yet") << false;
-    QTest::newRow("read-only file") << true;
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<QString>("value");
+
+    const QString newValue = QStringLiteral("/new.jpg");
+    const QString stored = QStringLiteral("/old.jpg");
+    QTest::newRow("read-only folder, no file yet") << false << false << newValue;
+    QTest::newRow("read-only file in read-only folder") << true << false << newValue;
+    QTest::newRow("read-only file in read-only folder, value stored already") << true << false << stored;
+    QTest::newRow("read-only file") << true << true << newValue;
+    QTest::newRow("read-only file, value stored already") << true << true << stored;
 }
 
-void tst_profile::readOnlyFolder()
+void tst_profile::unwritableProfile()
 {
+    ZELPA_RUN_UNPRIVILEGED();
     QFETCH(bool, fileExists);
+    QFETCH(bool, folderWritable);
+    QFETCH(QString, value);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
@@ -485,15 +601,17 @@ void tst_profile::readOnlyFolder()
     if (fileExists) {
         QVERIFY(writeFileBytes(path, before));
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        QFile attempt(path);
+        if (attempt.open(QIODevice::WriteOnly | QIODevice::Append))
+            QSKIP("this user writes files without write permission");
     }
     const auto writable = QFile::permissions(dir.path());
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const bool refused = folderRefusesNewFiles(dir.path());
+    if (!folderWritable)
+        QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool refused = folderWritable || folderRefusesNewFiles(dir.path());
 
-    const int result = refused ? WriteProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"),
-                                                   QStringLiteral("/new.jpg"), path)
-                                     .toInt()
-                               : -1;
+    const int result =
+        refused ? WriteProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD1"), value, path).toInt() : -1;
     QVERIFY(QFile::setPermissions(dir.path(), writable));
     if (!refused)
         QSKIP("this user writes into folders without write permission");
@@ -506,6 +624,7 @@ void tst_profile::readOnlyFolder()
 
 void tst_profile::writableFileInReadOnlyFolder()
 {
+    ZELPA_RUN_UNPRIVILEGED();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("ZELPA.ini"));
     QVERIFY(writeFileBytes(path, "; mine\n[FILES]\nCARD1=/old.jpg\n"));
@@ -579,5 +698,5 @@ void tst_profile::profilePath()
     QCOMPARE(folderEntries(dir.path()), QStringList{QStringLiteral("ZELPA.ini")});
 }
 
-QTEST_MAIN(tst_profile)
+QTEST_GUILESS_MAIN(tst_profile)
 #include "tst_profile.moc"

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestFiles.h"
 
 #include "card_table/IniReadWrite.h"
 #include "platform/ProfileFile.h"
@@ -191,5 +191,5 @@ void tst_profilelock::failedReplacementLeavesOldFile()
     QCOMPARE(folderEntries(dir.path()), fileExists ? QStringList{QStringLiteral("ZELPA.ini")} : QStringList());
 }
 
-QTEST_MAIN(tst_profilelock)
+QTEST_GUILESS_MAIN(tst_profilelock)
 #include "tst_profilelock.moc"

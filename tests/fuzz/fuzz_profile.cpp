@@ -1,7 +1,7 @@
 // Arbitrary profile bytes and a sequence of reads and writes, for libFuzzer:
 // first on the text alone (ProfileText.h), then on a file through the
-// stand-ins of the Windows profile functions (ProfileApi.h). Every promise
-// of theirs that breaks aborts, and the fuzzer keeps the input.
+// Windows profile functions (ProfileApi.h). Every promise of theirs that
+// breaks aborts, and the fuzzer keeps the input.
 
 #include "platform/ProfileApi.h"
 #include "platform/ProfileText.h"
@@ -86,7 +86,7 @@ std::pair<QList<QByteArray>, QList<QByteArray>> namesIn(const QByteArray &text)
         line.clear();
         if (t.startsWith('[') && t.contains(']')) {
             if (sections.size() < 6)
-                sections.append(trimmed(t.mid(1, t.indexOf(']') - 1)));
+                sections.append(trimmed(t.mid(1, t.lastIndexOf(']') - 1)));
         } else if (t.contains('=') && keys.size() < 12) {
             keys.append(trimmed(t.left(t.indexOf('='))));
         }
@@ -101,8 +101,11 @@ std::pair<QList<QByteArray>, QList<QByteArray>> namesIn(const QByteArray &text)
     return {sections, keys};
 }
 
-bool sameName(const QByteArray &a, const QByteArray &b)
+// Blanks around a name don't count, in the text or as asked for.
+bool sameName(const QByteArray &untrimmedA, const QByteArray &untrimmedB)
 {
+    const QByteArray a = trimmed(untrimmedA);
+    const QByteArray b = trimmed(untrimmedB);
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
@@ -123,6 +126,46 @@ bool onlyOneLineChanged(const QByteArray &before, const QByteArray &after)
         ++suffix;
     const QByteArray gone = before.mid(prefix, before.size() - prefix - suffix);
     return !gone.contains('\r') && !gone.contains('\n');
+}
+
+// What a read gives for a stored value: the bytes before a NUL.
+QByteArray upToNul(const QByteArray &s)
+{
+    return s.left(s.indexOf('\0') < 0 ? s.size() : s.indexOf('\0'));
+}
+
+// What a read gives for the default: without its trailing blanks and one
+// pair of quotes around it.
+QByteArray asDefault(QByteArray s)
+{
+    while (!s.isEmpty() && isBlank(s.back()))
+        s.chop(1);
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+const QByteArray Utf8Mark("\xEF\xBB\xBF");
+const QByteArray Utf16Mark("\xFF\xFE");
+
+void fuzzEncodings(const QByteArray &bytes)
+{
+    const ProfileFileText file = profileTextOfFile(bytes);
+    const ProfileEncoding expected = bytes.startsWith(Utf16Mark) ? ProfileEncoding::Utf16LE
+        : bytes.startsWith(Utf8Mark)                             ? ProfileEncoding::Utf8WithMark
+                                                                 : ProfileEncoding::Narrow;
+    check(file.encoding == expected, "a file's mark tells its encoding");
+    if (expected != ProfileEncoding::Utf16LE)
+        check(profileFileBytes(file) == bytes, "narrow bytes come back as they were, mark and all");
+    // the same text held in each encoding
+    for (const ProfileEncoding encoding :
+         {ProfileEncoding::Narrow, ProfileEncoding::Utf8WithMark, ProfileEncoding::Utf16LE}) {
+        const auto held = profileFileBytes({encoding, file.text});
+        if (!held)
+            continue;
+        const ProfileFileText back = profileTextOfFile(*held);
+        check(back.encoding == encoding && back.text == file.text, "a file's bytes read back as the text they hold");
+    }
 }
 
 void fuzzText(QByteArray text, FuzzedDataProvider &data)
@@ -171,7 +214,8 @@ void fuzzFile(const QByteArray &text, FuzzedDataProvider &data, const QByteArray
         check(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size(),
               "the test writes its profile");
     }
-    QByteArray model = text;
+    QByteArray bytes = text;  // what the file holds
+    ProfileFileText model = profileTextOfFile(text);
     const int operations = data.ConsumeIntegralInRange(0, 6);
     for (int n = 0; n < operations; ++n) {
         const QByteArray section = cString(pickSection(data));
@@ -191,18 +235,27 @@ void fuzzFile(const QByteArray &text, FuzzedDataProvider &data, const QByteArray
             }
             check(count <= size - 1, "a read returns at most size - 1 bytes");
             check(buffer[count] == '\0', "a read ends its copy with a NUL");
-            const QByteArray expected = findProfileValue(model, section, key).value_or(def).left(size - 1);
+            const auto stored = findProfileValue(model.text, section, key);
+            const QByteArray expected = (stored ? upToNul(*stored) : asDefault(def)).left(size - 1);
             check(QByteArray(buffer.data(), count) == expected, "a read gives the stored value or the default");
         } else {
             const QByteArray value = cString(QByteArray::fromStdString(data.ConsumeRandomLengthString(300)));
-            const auto written = setProfileValue(model, section, key, value);
+            const auto written = setProfileValue(model.text, section, key, value);
+            // the file's encoding holds its text and the new one exactly
+            const auto newBytes = written && profileFileBytes(model) == bytes
+                ? profileFileBytes({model.encoding, *written})
+                : std::nullopt;
             const std::int32_t result =
                 WritePrivateProfileStringA(section.constData(), key.constData(), value.constData(), path.constData());
-            check((result != 0) == written.has_value(), "a file write succeeds exactly when its text write does");
-            if (written)
-                model = *written;
+            check((result != 0) == newBytes.has_value(),
+                  "a file write succeeds exactly when its text write does and the file's encoding holds both texts");
+            if (newBytes) {
+                check(profileTextOfFile(*newBytes).encoding == model.encoding, "a write keeps the file's encoding");
+                bytes = *newBytes;
+                model.text = *written;
+            }
             QFile file(QString::fromUtf8(path));
-            check(file.open(QIODevice::ReadOnly) && file.readAll() == model,
+            check(file.open(QIODevice::ReadOnly) && file.readAll() == bytes,
                   "the file holds what was written, and a refused write leaves it as it was");
         }
     }
@@ -225,6 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     const std::vector<std::uint8_t> first = data.ConsumeBytes<std::uint8_t>(split);
     const std::vector<std::uint8_t> second = data.ConsumeRemainingBytes<std::uint8_t>();
 
+    fuzzEncodings(text);
     FuzzedDataProvider textOperations(first.data(), first.size());
     fuzzText(text, textOperations);
     FuzzedDataProvider fileOperations(second.data(), second.size());
