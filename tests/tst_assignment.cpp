@@ -1,5 +1,6 @@
 #include "FileDialogDriver.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
@@ -14,8 +15,6 @@
 #include <QTest>
 
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -394,7 +393,7 @@ void tst_assignment::fileWithoutPictureRefused()
 
 namespace {
 // Ways in which ZELPA.ini cannot be written.
-enum class Unwritable { NameTakenByFolder, ReadOnlyFile };
+enum class Unwritable { NameTakenByFolder, ReadOnlyFile, ReadOnlyFolder };
 } // namespace
 Q_DECLARE_METATYPE(Unwritable)
 
@@ -404,28 +403,34 @@ void tst_assignment::failedWriteBeeps_data()
 
     QTest::newRow("ZELPA.ini is a folder") << Unwritable::NameTakenByFolder;
     QTest::newRow("ZELPA.ini is read-only") << Unwritable::ReadOnlyFile;
+    QTest::newRow("no ZELPA.ini in a read-only folder") << Unwritable::ReadOnlyFolder;
 }
 
 void tst_assignment::failedWriteBeeps()
 {
     QFETCH(Unwritable, cause);
+    if (cause != Unwritable::NameTakenByFolder)
+        ZELPA_RUN_UNPRIVILEGED();
 
     const QByteArray profile = "[FILES]\n";
-    AssignTable table(cause == Unwritable::NameTakenByFolder ? QByteArray() : profile);
+    AssignTable table(cause == Unwritable::ReadOnlyFile ? profile : QByteArray());
+    const QString chosen = table.picture("chosen.jpg", Qt::red);
+    table.answer(chosen);
+    const QFile::Permissions folderPermissions = QFile::permissions(table.dir.path());
     switch (cause) {
     case Unwritable::NameTakenByFolder:
         QVERIFY(QDir().mkdir(table.profilePath()));
         break;
     case Unwritable::ReadOnlyFile:
-        if (::geteuid() == 0)
-            QSKIP("this user writes into read-only files");
         QVERIFY(QFile::setPermissions(table.profilePath(), QFile::ReadOwner));
         break;
+    case Unwritable::ReadOnlyFolder:
+        QVERIFY(QFile::setPermissions(table.dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        break;
     }
-    const QString chosen = table.picture("chosen.jpg", Qt::red);
-    table.answer(chosen);
 
     table.form->card_Click(6);
+    QFile::setPermissions(table.dir.path(), folderPermissions);
 
     // The picture stays for this run, and the one beep says it wasn't kept.
     QVERIFY(shows(table.form->card[6], Qt::red));
@@ -434,6 +439,8 @@ void tst_assignment::failedWriteBeeps()
     QCOMPARE(table.stored("CARD7"), QString());
     if (cause == Unwritable::ReadOnlyFile)
         QCOMPARE(table.profileBytes(), profile);
+    if (cause == Unwritable::ReadOnlyFolder)
+        QVERIFY(!QFile::exists(table.profilePath()));
 }
 
 void tst_assignment::writeGoesToStartDir()
