@@ -81,7 +81,8 @@ struct HeldTable
         writeFileBytes(dir.filePath(QStringLiteral("ZELPA.ini")), profile);
         services.currentDirectory = dir.path();
         CardFormServices s = services.make();
-        s.loadPicture = [load = s.loadPicture, gate = gate](const QString &path) {
+        // the program's own loader: the test's counting one dies with the table
+        s.loadPicture = [load = CardFormServices::system().loadPicture, gate = gate](const QString &path) {
             if (!path.contains(QLatin1String("/held/")))  // chosen in the dialog
                 return load(path);
             ++gate->calls;
