@@ -6,13 +6,13 @@
 #include "card_table/IniReadWrite.h"
 #include "card_table/Layouts.h"
 #include "card_table/select_file.h"
+#include "platform/ImageDecoding.h"
 #include "platform/WindowFont.h"
 
 #include <QResizeEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
 #include <memory>
@@ -181,7 +181,8 @@ void CardForm::Load()
 
     // Reads and probes go in slot order; the decodes, the slow part, run on
     // all cores behind the window, one task per file so that a slow file
-    // holds no other back. Each slot takes its picture when its decode is
+    // holds no other back, as many at once as their estimated working
+    // memory allows. Each slot takes its picture when its decode is
     // done, and whoever needs it sooner waits for it. A task owns what it
     // uses, so it may outlive the window.
     const auto loadPicture =
@@ -191,8 +192,8 @@ void CardForm::Load()
                                               m_module2.profilePath());
         card[i]->setPicture(Picture());
         if (CheckFileExists(path) == -1)
-            card[i]->setPendingPicture(
-                QtConcurrent::run([loadPicture, path] { return (*loadPicture)(path); }));
+            card[i]->setPendingPicture(m_decodes.submit(
+                jpegWorkingMemoryOfFile(path), [loadPicture, path] { return (*loadPicture)(path); }));
     }
 
     fillDeck();
