@@ -6,6 +6,7 @@
 
 #include "card_table/CardForm.h"
 #include "card_table/ImageControl.h"
+#include "platform/ImageDecoding.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,8 @@ constexpr double StartupBudgetRatio = 1.3;
 constexpr double MemoryBudgetMB = 200.0;
 constexpr double ClickBudgetMs = 16.0;
 constexpr double PaintBudgetMs = 16.0;
+constexpr double ProgressiveBudgetRatio = 3.0;
+constexpr double ProgressiveMemoryBudgetMB = 500.0;
 
 const char *const ChildFlag = "--child";
 
@@ -464,6 +467,7 @@ double megabytes(double bytes)
 
 int main(int argc, char *argv[])
 {
+    configureImageDecoding();  // as the program does, before any thread
     if (argc == 5 && qstrcmp(argv[1], ChildFlag) == 0 && qstrcmp(argv[2], "window") == 0) {
         QApplication app(argc, argv);
         const WindowTimes t = timeWindow(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
@@ -538,6 +542,37 @@ int main(int argc, char *argv[])
         }
     }
 
+    // The same photos as progressive JPEGs, as editors and downloads save them.
+    QTemporaryDir progressiveDir;
+    const QStringList progressivePaths = ensureProgressiveCopies(
+        paths, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-photos-progressive")));
+    std::vector<Decode> progressiveDecodes;
+    for (int i = 0; i < progressivePaths.size(); ++i)
+        progressiveDecodes.push_back({progressivePaths[i], decodes[i].shown});
+    const bool progressiveSet = progressivePaths.size() == CardForm::SlotCount
+                                && writeProfile(progressiveDir.path(), progressivePaths)
+                                && writeDecodes(QDir(progressiveDir.path()).filePath(QStringLiteral("decodes.txt")),
+                                                progressiveDecodes);
+    if (!progressiveSet)
+        std::printf("Could not make the progressive copies (jpegtran, package libjpeg-turbo-progs).\n");
+    std::vector<double> progressiveLoads, progressiveFloors, progressivePeaks, progressivePeakFloors;
+    for (int run = 0; progressiveSet && run <= Runs; ++run) {
+        const double f = milliseconds([&] { floorDecode(progressiveDecodes); });
+        CardForm form(benchServices(progressiveDir.path()));
+        const double l = milliseconds([&] {
+            form.Load();
+            waitForPictures(form);
+        });
+        if (run > 0) {
+            progressiveFloors.push_back(f);
+            progressiveLoads.push_back(l);
+        }
+    }
+    for (int run = 0; progressiveSet && run < MemoryRuns; ++run) {
+        progressivePeaks.push_back(megabytes(childPeak(QStringLiteral("load"), progressiveDir.path())));
+        progressivePeakFloors.push_back(megabytes(childPeak(QStringLiteral("floor"), progressiveDir.path())));
+    }
+
     std::vector<double> peaks, peakFloors;
     for (int run = 0; run < MemoryRuns; ++run) {
         peaks.push_back(megabytes(childPeak(QStringLiteral("load"), startDir.path())));
@@ -581,6 +616,16 @@ int main(int argc, char *argv[])
     rows.push_back({QStringLiteral("peak RSS, 20 pictures held"), peak, median(peakFloors),
                     QStringLiteral("MB"), QStringLiteral("<= 200 MB"),
                     peak > 0 && peak <= MemoryBudgetMB});
+    if (progressiveSet) {
+        const double pLoad = median(progressiveLoads);
+        const double pFloor = median(progressiveFloors);
+        rows.push_back({QStringLiteral("Load to pictures ready, progressive"), pLoad, pFloor, ms,
+                        QStringLiteral("<= 3 x floor"), pLoad <= ProgressiveBudgetRatio * pFloor});
+        const double pPeak = median(progressivePeaks);
+        rows.push_back({QStringLiteral("peak RSS, 20 progressive held"), pPeak,
+                        median(progressivePeakFloors), QStringLiteral("MB"),
+                        QStringLiteral("<= 500 MB"), pPeak > 0 && pPeak <= ProgressiveMemoryBudgetMB});
+    }
     const auto click = [&](const QString &what, const std::vector<double> &v,
                            const std::vector<double> &f) {
         rows.push_back({what, median(v), median(f), ms, clickBudget,
@@ -600,7 +645,7 @@ int main(int argc, char *argv[])
         std::printf("The first paint came without the counter \"20\", the focus on \"ΕΞΟΔΟΣ\" or "
                     "the slots hidden.\n");
     std::printf("Floors: start-up, QImageReader alone decoding the same files to the same sizes, "
-                "one task a file;\nmemory, the same window holding those decodes; clicks, the "
+                "one task a file;\nmemory, the same window holding those decodes (for the progressive files, decoded with no bound on how\nmany at once); clicks, the "
                 "same controls painted again.\n");
     if (!complete)
         std::printf("Some click left a control unpainted: its time is no finished paint.\n");

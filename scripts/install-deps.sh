@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-dejavu-core
   xvfb openbox xdotool x11-utils imagemagick
+  libjpeg-turbo-progs
 )
 
 sudo=""
