@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QImage>
 #include <QImageWriter>
 #include <QLinearGradient>
@@ -209,4 +211,27 @@ QStringList ensurePhotoSet(const QString &folder)
     if (!stamp.open(QIODevice::WriteOnly) || stamp.write(Recipe.toUtf8()) < 0 || !stamp.commit())
         return {};
     return photoPaths(folder);
+}
+
+QStringList ensureProgressiveCopies(const QStringList &paths, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QStringList copies;
+    for (const QString &path : paths)
+        copies << QDir(folder).filePath(QFileInfo(path).fileName());
+    QList<int> indexes;
+    for (int i = 0; i < paths.size(); ++i)
+        indexes << i;
+    const QList<bool> made = QtConcurrent::blockingMapped(indexes, [&](int i) {
+        if (QFileInfo(copies[i]).size() > 0)
+            return true;
+        // lossless: the same pictures, only their scans reordered
+        const QString part = copies[i] + QStringLiteral(".part");
+        const int status = QProcess::execute(
+            QStringLiteral("jpegtran"), {QStringLiteral("-progressive"), QStringLiteral("-copy"),
+                                         QStringLiteral("all"), QStringLiteral("-outfile"), part,
+                                         paths[i]});
+        return status == 0 && QFile::rename(part, copies[i]);
+    });
+    return made.contains(false) ? QStringList() : copies;
 }

@@ -17,3 +17,7 @@ QList<PhotoKind> photoKinds();
 // The photos in folder, made (on all cores) unless an earlier run left them
 // there complete. Returns the twenty paths, or none when they can't be made.
 QStringList ensurePhotoSet(const QString &folder);
+
+// Progressive copies of the photos in folder (jpegtran -progressive), made
+// unless an earlier run left them there. Returns their paths, or none.
+QStringList ensureProgressiveCopies(const QStringList &paths, const QString &folder);

@@ -7,6 +7,7 @@
 #include "SystemServices.h"
 #include "card_table/CardForm.h"
 #include "card_table/ImageControl.h"
+#include "platform/ImageDecoding.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QImageReader>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -40,6 +42,9 @@ constexpr QSize ScreenSize(1920, 1080);
 constexpr double StartupBudgetRatio = 1.3;
 constexpr double MemoryBudgetMB = 200.0;
 constexpr double ClickBudgetMs = 16.0;
+constexpr double PaintBudgetMs = 16.0;
+constexpr double ProgressiveBudgetRatio = 3.0;
+constexpr double ProgressiveMemoryBudgetMB = 500.0;
 
 const char *const ChildFlag = "--child";
 
@@ -141,6 +146,13 @@ std::vector<QImage> floorDecode(const std::vector<Decode> &decodes)
     return images;
 }
 
+// Until every slot holds the picture it is to have.
+void waitForPictures(const CardForm &form)
+{
+    for (const ImageControl *slot : form.card)
+        slot->picture();
+}
+
 // Counts the paints of each control, to tell a finished paint from one that
 // left a slot out.
 class PaintCounter : public QObject
@@ -226,6 +238,7 @@ ClickTimes timeClicks(const QString &startDir)
     form.Load();
     form.showMaximized();
     waitForMaximized(form);
+    waitForPictures(form);  // the clicks are timed once the pictures are ready
 
     PaintCounter counter;
     std::vector<QWidget *> slotControls;
@@ -298,8 +311,10 @@ int runChild(const QString &mode, const QString &startDir)
 {
     CardForm form(benchServices(startDir));
     std::vector<QImage> held;
-    if (mode == QLatin1String("load"))
+    if (mode == QLatin1String("load")) {
         form.Load();
+        waitForPictures(form);
+    }
     else
         held = floorDecode(readDecodes(QDir(startDir).filePath(QStringLiteral("decodes.txt"))));
     form.showMaximized();
@@ -314,6 +329,57 @@ int runChild(const QString &mode, const QString &startDir)
     clickToPaint(counter, {form.BIGcard}, [&] { form.Command2->click(); }, complete);
     std::printf("peak %.0f\n", peakResidentBytes());
     return 0;
+}
+
+// From the splash gone to the main window's first paint, and to every
+// picture in its slot, as the program starts: with the photos, and with no
+// profile in emptyDir; then the floor, the photos decoded alone.
+struct WindowTimes
+{
+    double paint = 0, emptyPaint = 0, ready = 0, floor = 0;
+    bool shownAsItShould = true;  // "20", the focus on "ΕΞΟΔΟΣ", every slot hidden
+};
+
+WindowTimes timeWindow(const QString &startDir, const QString &emptyDir)
+{
+    const std::vector<Decode> decodes = readDecodes(QDir(startDir).filePath(QStringLiteral("decodes.txt")));
+    std::vector<double> paints, emptyPaints, readies, floors;
+    bool shown = true;
+    for (int run = 0; run <= Runs; ++run) {
+        for (const QString &dir : {startDir, emptyDir}) {
+            QElapsedTimer sinceSplash;
+            CardFormServices services = benchServices(dir);
+            services.showSplash = [&sinceSplash] { sinceSplash.start(); };
+            CardForm form(std::move(services));
+            PaintCounter counter;
+            const std::vector<QWidget *> window{&form, form.eXITCOM, form.card_val};
+            for (QWidget *w : window)
+                counter.watch(w);
+            form.start();
+            paintsUntil(counter, window);
+            const double paint = double(sinceSplash.nsecsElapsed()) / 1e6;
+            shown = shown && form.card_val->text() == QLatin1String("20")
+                    && form.eXITCOM->hasFocus() && form.isMaximized()
+                    && std::all_of(form.card.begin(), form.card.end(),
+                                   [](const ImageControl *c) { return c->isHidden(); });
+            while (std::any_of(form.card.begin(), form.card.end(),
+                               [](const ImageControl *c) { return c->isPending(); }))
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const double ready = double(sinceSplash.nsecsElapsed()) / 1e6;
+            if (run == 0)  // warms up
+                continue;
+            if (dir == startDir) {
+                paints.push_back(paint);
+                readies.push_back(ready);
+            } else {
+                emptyPaints.push_back(paint);
+            }
+        }
+        const double f = milliseconds([&] { floorDecode(decodes); });
+        if (run > 0)
+            floors.push_back(f);
+    }
+    return {median(paints), median(emptyPaints), median(readies), median(floors), shown};
 }
 
 double childPeak(const QString &mode, const QString &startDir)
@@ -331,6 +397,31 @@ double childPeak(const QString &mode, const QString &startDir)
     return 0;
 }
 
+// The window's times in a fresh process, on all cores or on the first two.
+WindowTimes childWindowTimes(const QString &startDir, const QString &emptyDir, bool twoCores)
+{
+    QStringList args{QString::fromLatin1(ChildFlag), QStringLiteral("window"), startDir, emptyDir};
+    QString program = QCoreApplication::applicationFilePath();
+    if (twoCores) {
+        args.prepend(program);
+        args.prepend(QStringLiteral("0,1"));
+        args.prepend(QStringLiteral("-c"));
+        program = QStringLiteral("taskset");
+    }
+    QProcess child;
+    child.start(program, args);
+    WindowTimes t;
+    if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        return t;
+    const QString out = QString::fromLatin1(child.readAllStandardOutput());
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QStringList v = line.split(QLatin1Char(' '));
+        if (v.size() == 6 && v[0] == QLatin1String("window"))
+            t = {v[1].toDouble(), v[2].toDouble(), v[3].toDouble(), v[4].toDouble(), v[5] == QLatin1String("1")};
+    }
+    return t;
+}
+
 struct Row
 {
     QString what;
@@ -345,9 +436,9 @@ void printTable(const std::vector<Row> &rows)
 {
     const auto line = [](const QString &what, const QString &value, const QString &floor,
                          const QString &ratio, const QString &budget, const QString &holds) {
-        std::printf("%s\n", qPrintable(what.leftJustified(36) + value.rightJustified(11)
+        std::printf("%s\n", qPrintable(what.leftJustified(40) + value.rightJustified(11)
                                        + floor.rightJustified(11) + ratio.rightJustified(8)
-                                       + QStringLiteral("   ") + budget.leftJustified(16)
+                                       + QStringLiteral("   ") + budget.leftJustified(18)
                                        + holds));
     };
     line(QStringLiteral("measure"), QStringLiteral("median"), QStringLiteral("floor"),
@@ -377,6 +468,14 @@ double megabytes(double bytes)
 
 int main(int argc, char *argv[])
 {
+    configureImageDecoding();  // as the program does, before any thread
+    if (argc == 5 && qstrcmp(argv[1], ChildFlag) == 0 && qstrcmp(argv[2], "window") == 0) {
+        QApplication app(argc, argv);
+        const WindowTimes t = timeWindow(QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
+        std::printf("window %f %f %f %f %d\n", t.paint, t.emptyPaint, t.ready, t.floor,
+                    int(t.shownAsItShould));
+        return 0;
+    }
     if (argc == 4 && qstrcmp(argv[1], ChildFlag) == 0) {
         QApplication app(argc, argv);
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
@@ -406,6 +505,7 @@ int main(int argc, char *argv[])
     {
         CardForm form(benchServices(startDir.path()));
         form.Load();
+        waitForPictures(form);
         decodes = decodesOf(form, paths);
         for (const ImageControl *slot : form.card) {
             const Picture &picture = slot->picture();
@@ -433,11 +533,45 @@ int main(int argc, char *argv[])
     for (int run = 0; run <= Runs; ++run) {
         const double f = milliseconds([&] { floorDecode(decodes); });
         CardForm form(benchServices(startDir.path()));
-        const double l = milliseconds([&] { form.Load(); });
+        const double l = milliseconds([&] {
+            form.Load();
+            waitForPictures(form);
+        });
         if (run > 0) {  // the first pair only warms up
             floors.push_back(f);
             loads.push_back(l);
         }
+    }
+
+    // The same photos as progressive JPEGs, as editors and downloads save them.
+    QTemporaryDir progressiveDir;
+    const QStringList progressivePaths = ensureProgressiveCopies(
+        paths, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-photos-progressive")));
+    std::vector<Decode> progressiveDecodes;
+    for (int i = 0; i < progressivePaths.size(); ++i)
+        progressiveDecodes.push_back({progressivePaths[i], decodes[i].shown});
+    const bool progressiveSet = progressivePaths.size() == CardForm::SlotCount
+                                && writeProfile(progressiveDir.path(), progressivePaths)
+                                && writeDecodes(QDir(progressiveDir.path()).filePath(QStringLiteral("decodes.txt")),
+                                                progressiveDecodes);
+    if (!progressiveSet)
+        std::printf("Could not make the progressive copies (jpegtran, package libjpeg-turbo-progs).\n");
+    std::vector<double> progressiveLoads, progressiveFloors, progressivePeaks, progressivePeakFloors;
+    for (int run = 0; progressiveSet && run <= Runs; ++run) {
+        const double f = milliseconds([&] { floorDecode(progressiveDecodes); });
+        CardForm form(benchServices(progressiveDir.path()));
+        const double l = milliseconds([&] {
+            form.Load();
+            waitForPictures(form);
+        });
+        if (run > 0) {
+            progressiveFloors.push_back(f);
+            progressiveLoads.push_back(l);
+        }
+    }
+    for (int run = 0; progressiveSet && run < MemoryRuns; ++run) {
+        progressivePeaks.push_back(megabytes(childPeak(QStringLiteral("load"), progressiveDir.path())));
+        progressivePeakFloors.push_back(megabytes(childPeak(QStringLiteral("floor"), progressiveDir.path())));
     }
 
     std::vector<double> peaks, peakFloors;
@@ -459,17 +593,40 @@ int main(int argc, char *argv[])
         complete = complete && t.complete;
     }
 
+    QTemporaryDir emptyDir;  // no profile
+    const WindowTimes allCores = childWindowTimes(startDir.path(), emptyDir.path(), false);
+    const WindowTimes twoCores = childWindowTimes(startDir.path(), emptyDir.path(), true);
+
     std::vector<Row> rows;
     const QString ms = QStringLiteral("ms");
+    for (const auto &[t, cores] : {std::pair{allCores, QStringLiteral("all cores")},
+                                   std::pair{twoCores, QStringLiteral("2 cores")}}) {
+        rows.push_back({QStringLiteral("splash gone to window painted, ") + cores, t.paint,
+                        t.emptyPaint, ms, QStringLiteral("<= floor + 16 ms"),
+                        t.shownAsItShould && t.paint > 0 && t.paint <= t.emptyPaint + PaintBudgetMs});
+        rows.push_back({QStringLiteral("splash gone to pictures ready, ") + cores, t.ready, t.floor,
+                        ms, QStringLiteral("<= 1.3 x floor"),
+                        t.ready > 0 && t.ready <= StartupBudgetRatio * t.floor});
+    }
     const QString clickBudget = QStringLiteral("<= 16 ms");
     const double load = median(loads);
     const double loadFloor = median(floors);
-    rows.push_back({QStringLiteral("start-up load, 20 photos"), load, loadFloor, ms,
+    rows.push_back({QStringLiteral("Load to pictures ready, 20 photos"), load, loadFloor, ms,
                     QStringLiteral("<= 1.3 x floor"), load <= StartupBudgetRatio * loadFloor});
     const double peak = median(peaks);
     rows.push_back({QStringLiteral("peak RSS, 20 pictures held"), peak, median(peakFloors),
                     QStringLiteral("MB"), QStringLiteral("<= 200 MB"),
                     peak > 0 && peak <= MemoryBudgetMB});
+    if (progressiveSet) {
+        const double pLoad = median(progressiveLoads);
+        const double pFloor = median(progressiveFloors);
+        rows.push_back({QStringLiteral("Load to pictures ready, progressive"), pLoad, pFloor, ms,
+                        QStringLiteral("<= 3 x floor"), pLoad <= ProgressiveBudgetRatio * pFloor});
+        const double pPeak = median(progressivePeaks);
+        rows.push_back({QStringLiteral("peak RSS, 20 progressive held"), pPeak,
+                        median(progressivePeakFloors), QStringLiteral("MB"),
+                        QStringLiteral("<= 500 MB"), pPeak > 0 && pPeak <= ProgressiveMemoryBudgetMB});
+    }
     const auto click = [&](const QString &what, const std::vector<double> &v,
                            const std::vector<double> &f) {
         rows.push_back({what, median(v), median(f), ms, clickBudget,
@@ -482,8 +639,14 @@ int main(int argc, char *argv[])
     std::printf("\nMedians of %d runs; memory of %d fresh processes each (1 MB = 10^6 bytes)\n",
                 Runs, MemoryRuns);
     printTable(rows);
+    std::printf("Window rows: a fresh process each, all cores and pinned with taskset -c 0,1; the "
+                "floor of the painted window\nis the same start with no profile, that of the "
+                "pictures the photos decoded alone in that process.\n");
+    if (!allCores.shownAsItShould || !twoCores.shownAsItShould)
+        std::printf("The first paint came without the counter \"20\", the focus on \"ΕΞΟΔΟΣ\" or "
+                    "the slots hidden.\n");
     std::printf("Floors: start-up, QImageReader alone decoding the same files to the same sizes, "
-                "one task a file;\nmemory, the same window holding those decodes; clicks, the "
+                "one task a file;\nmemory, the same window holding those decodes (for the progressive files, decoded with no bound on how\nmany at once); clicks, the "
                 "same controls painted again.\n");
     if (!complete)
         std::printf("Some click left a control unpainted: its time is no finished paint.\n");

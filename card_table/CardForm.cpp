@@ -7,15 +7,16 @@
 #include "card_table/IniReadWrite.h"
 #include "card_table/Layouts.h"
 #include "card_table/select_file.h"
+#include "platform/ImageDecoding.h"
 #include "platform/WindowFont.h"
 
 #include <QResizeEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <vector>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -166,26 +167,21 @@ void CardForm::Load()
     m_services.showSplash();
 
     // Reads and probes go in slot order; the decodes, the slow part, run on
-    // all cores, one task per file so that a slow file holds no other back,
-    // and the slots are filled once every decode has finished.
-    struct Decode
-    {
-        int slot;
-        QFuture<Picture> picture;
-    };
-    const auto &loadPicture = m_services.loadPicture;
-    std::vector<Decode> decodes;
+    // all cores behind the window, one task per file so that a slow file
+    // holds no other back, as many at once as their estimated working
+    // memory allows. Each slot takes its picture when its decode is
+    // done, and whoever needs it sooner waits for it. A task owns what it
+    // uses, so it may outlive the window.
+    const auto loadPicture =
+        std::make_shared<const std::function<Picture(const QString &)>>(m_services.loadPicture);
     for (int i = 0; i < SlotCount; ++i) {
         const QString path = ReadProfileValue(ProfileSection, slotKey(i), QString(),
                                               m_module2.profilePath());
         card[i]->setPicture(Picture());
         if (CheckFileExists(path) == -1)
-            decodes.push_back({i, QtConcurrent::run([&loadPicture, path] {
-                                   return loadPicture(path);
-                               })});
+            card[i]->setPendingPicture(m_decodes.submit(
+                jpegWorkingMemoryOfFile(path), [loadPicture, path] { return (*loadPicture)(path); }));
     }
-    for (Decode &d : decodes)
-        card[d.slot]->setPicture(d.picture.result());
 
     fillDeck();
 }
@@ -220,8 +216,10 @@ void CardForm::Command1_Click()
     for (int k = 0; k < SlotCount; ++k)
         setPointGeometry(card[k], m_units, places[k]);
     BIGcard->hide();
-    for (auto *slot : card)
+    for (auto *slot : card) {
+        slot->picture();  // shown with its picture, not before it
         slot->show();
+    }
 }
 
 void CardForm::Command2_Click()

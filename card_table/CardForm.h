@@ -4,6 +4,7 @@
 #include "card_table/Layouts.h"
 #include "card_table/Module2.h"
 #include "card_table/select_file.h"
+#include "platform/DecodeScheduler.h"
 #include "platform/Units.h"
 
 #include <QWidget>
@@ -79,4 +80,5 @@ private:
     Module2 m_module2;
     SelectFile m_selectFile;
     Units m_units;
+    DecodeScheduler m_decodes;  // the start-up's, within the decoders' memory budget
 };

@@ -8,13 +8,63 @@
 ImageControl::ImageControl(bool border, QWidget *parent) : QWidget(parent), m_border(border)
 {
     setFocusPolicy(Qt::NoFocus);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, [this] {
+        // only the decode still awaited, and only once it is done
+        if (m_pending && m_pending->isFinished()) {
+            collect();
+            update();
+        }
+    });
+}
+
+ImageControl::~ImageControl()
+{
+    dropPending();
+}
+
+void ImageControl::dropPending()
+{
+    if (!m_pending)
+        return;
+    m_watcher.setFuture(QFuture<Picture>());
+    // a decode not yet started never starts; one running ends unheard
+    m_pending->cancel();
+    m_pending.reset();
 }
 
 void ImageControl::setPicture(const Picture &picture)
 {
+    dropPending();
     m_picture = picture;
     m_scaled = QPixmap();
     update();
+}
+
+void ImageControl::setPendingPicture(QFuture<Picture> decode)
+{
+    setPicture(Picture());
+    m_pending = decode;
+    m_watcher.setFuture(decode);
+}
+
+void ImageControl::collect() const
+{
+    if (!m_pending)
+        return;
+    QFuture<Picture> decode = std::move(*m_pending);
+    m_pending.reset();
+    // the watcher lets go of it too, so no copy outlives the slot's picture
+    m_watcher.setFuture(QFuture<Picture>());
+    decode.waitForFinished();
+    // a cancelled decode has no result: the slot stays empty
+    m_picture = decode.resultCount() > 0 ? decode.result() : Picture();
+    m_scaled = QPixmap();
+}
+
+const Picture &ImageControl::picture() const
+{
+    collect();
+    return m_picture;
 }
 
 QRect ImageControl::pictureRect() const
@@ -44,7 +94,9 @@ void ImageControl::paintEvent(QPaintEvent *)
     const QRect target = pictureRect();
     const qreal ratio = devicePixelRatioF();
     const QSize deviceSize = Layouts::pictureDeviceSize(size(), m_border, ratio);
-    if (!m_picture.isNull() && !deviceSize.isEmpty()) {
+    if (m_pending && m_pending->isFinished())
+        collect();
+    if (!m_pending && !m_picture.isNull() && !deviceSize.isEmpty()) {
         const QImage &preview = m_picture.preview;
         if (preview.size() == deviceSize && preview.devicePixelRatio() == ratio) {
             painter.drawImage(target.topLeft(), preview);  // made for this very size

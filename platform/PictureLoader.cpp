@@ -11,10 +11,6 @@
 #include <unistd.h>
 
 namespace {
-// Big enough for a 48-megapixel photo read in full, small enough to refuse a
-// header that claims an absurd size.
-constexpr int AllocationLimitMB = 512;
-
 // No camera makes more; a header claiming more is a decompression bomb,
 // refused before any decoding starts.
 constexpr qint64 MaxClaimedPixels = 250'000'000;
@@ -23,7 +19,6 @@ constexpr qint64 MaxClaimedPixels = 250'000'000;
 PictureLoader::PictureLoader(QSize maxSize, QSize previewSize, qreal previewPixelRatio)
     : m_maxSize(maxSize), m_previewSize(previewSize), m_previewPixelRatio(previewPixelRatio)
 {
-    QImageReader::setAllocationLimit(AllocationLimitMB);
 }
 
 QSize PictureLoader::decodeSize(QSize fullSize, bool rotatedQuarter) const

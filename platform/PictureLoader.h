@@ -23,6 +23,7 @@ struct Picture
 // jpegDecodeSize), which lets JPEG decode at a fraction of its size.
 // With a preview size, each picture also carries a preview of exactly that
 // size (device pixels, at previewPixelRatio), stretched as the views stretch.
+// The decoders' memory limits are the process's (configureImageDecoding).
 class PictureLoader
 {
 public:

@@ -11,6 +11,7 @@ packages=(
   fonts-dejavu-core
   xvfb openbox xdotool x11-utils imagemagick
   desktop-file-utils appstream
+  libjpeg-turbo-progs
 )
 
 sudo=""

@@ -3,6 +3,7 @@
 
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
+#include "platform/ImageDecoding.h"
 #include "platform/ProfileFile.h"
 
 #include <QDir>
@@ -122,6 +123,7 @@ private:
 
 void tst_hostile::initTestCase()
 {
+    configureImageDecoding();  // the program's decoder limits, before the first decode
     QVERIFY(m_dir.isValid());
     const QByteArray dir = QFile::encodeName(m_dir.path()) + '/';
     const QByteArray jpeg = testImageBytes(Qt::red, QSize(400, 300), "JPG");
