@@ -5,6 +5,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char *argv[])
 {
     configureImageDecoding();  // before any thread
@@ -15,5 +18,10 @@ int main(int argc, char *argv[])
 
     CardForm form(systemServices());
     form.start();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // "ΕΞΟΔΟΣ" ends the program at once: decodes still running would hold
+    // the end back until they finish, and every assignment is written
+    // already, so nothing is lost by not waiting for them.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
