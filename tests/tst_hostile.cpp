@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
@@ -225,9 +225,9 @@ void tst_hostile::startUp()
     QVERIFY(!text.isEmpty());
     QVERIFY(writeFile(QFile::encodeName(profile), text));
 
-    TestServices services;
-    services.currentDirectory = m_dir.path();
-    CardForm form(services.make());
+    TestTable table;
+    table.services.currentDirectory = m_dir.path();
+    CardForm &form = table.make();
     const long memoryBefore = peakMemoryKB();
     QElapsedTimer timer;
     timer.start();
@@ -243,7 +243,7 @@ void tst_hostile::startUp()
 #endif
 
     for (int i = 0; i < 20; ++i) {
-        const Picture &picture = form.card[i]->picture();
+        const Picture &picture = table.slot(i)->picture();
         const QColor expected = sectionReadable && i != alsoEmpty ? m_fixtures[i].shows : QColor();
         QVERIFY2(picture.isNull() == !expected.isValid(), qPrintable(QStringLiteral("CARD%1").arg(i + 1)));
         if (!picture.isNull()) {
@@ -251,7 +251,7 @@ void tst_hostile::startUp()
             QVERIFY2(sameColour(shown, expected), qPrintable(QStringLiteral("CARD%1").arg(i + 1)));
         }
     }
-    QCOMPARE(form.card_val->text(), QStringLiteral("20"));
+    QCOMPARE(table.counter(), QStringLiteral("20"));
     QVERIFY(readFileBytes(profile) == text);  // start-up writes nothing
 }
 
@@ -301,30 +301,27 @@ void tst_hostile::chosenInTheDialog()
     if (unreadable && m_fixtures[UnreadableSlot].shows.isValid())
         QSKIP("this user reads files without read permission");
 
-    QTemporaryDir startDir;
-    TestServices services;
-    services.currentDirectory = startDir.path();
-    CardForm form(services.make());
-    form.Load();
-    form.PIC_ADD->setChecked(true);
-    const QString good = QFile::decodeName(m_fixtures[0].path);
-    services.answerDialog = [&good](const OpenFileRequest &) -> std::optional<QString> { return good; };
-    form.card_Click(4);
-    QVERIFY(!form.card[4]->picture().isNull());
-    const qint64 before = form.card[4]->picture().image.cacheKey();
-    const QByteArray profile = readFileBytes(form.state().profilePath());
+    TestTable table;
+    table.start();
+    table.showGrid(QSize(1920, 1017));
+    table.setPictureMode(true);
+    table.answer(QFile::decodeName(m_fixtures[0].path));
+    table.clickSlot(4);
+    QVERIFY(!table.slot(4)->picture().isNull());
+    const qint64 before = pictureKey(table.slot(4));
+    const QByteArray profile = readFileBytes(table.profilePath());
     QVERIFY(profile.contains("CARD5="));
 
-    services.answerDialog = [&path](const OpenFileRequest &) -> std::optional<QString> { return path; };
+    table.answer(path);
     QElapsedTimer timer;
     timer.start();
-    form.card_Click(4);
+    table.clickSlot(4);
     QVERIFY(timer.elapsed() < 2000);
 
-    QCOMPARE(form.card[4]->picture().image.cacheKey(), before);
-    QCOMPARE(readFileBytes(form.state().profilePath()), profile);
-    QCOMPARE(services.beeps, 1);
-    QVERIFY(form.state().PickedPath.isEmpty());
+    QCOMPARE(pictureKey(table.slot(4)), before);
+    QCOMPARE(readFileBytes(table.profilePath()), profile);
+    QCOMPARE(table.services.beeps, 1);
+    QVERIFY(table.state().PickedPath.isEmpty());
 }
 
 void tst_hostile::cleanupTestCase()
