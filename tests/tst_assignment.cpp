@@ -74,6 +74,8 @@ private slots:
     void choiceShowsAndStores();
     void secondChoiceReplaces();
     void doubleClickOpensDialogInPictureMode();
+    void releaseOutsideIsNoClick_data();
+    void releaseOutsideIsNoClick();
     void dialogAskedTheSameEveryTime();
     void pathLength_data();
     void pathLength();
@@ -232,6 +234,35 @@ void tst_assignment::doubleClickOpensDialogInPictureMode()
     QVERIFY(shows(slot, Qt::red));
     QCOMPARE(table.stored("CARD8"), chosen);
     QVERIFY(table.zoomFrame()->isHidden());
+}
+
+void tst_assignment::releaseOutsideIsNoClick_data()
+{
+    QTest::addColumn<QPoint>("release");  // from the slot's centre
+    QTest::addColumn<bool>("click");
+    QTest::newRow("inside") << QPoint(10, 5) << true;
+    QTest::newRow("beyond the right edge") << QPoint(400, 0) << false;
+    QTest::newRow("above the top") << QPoint(0, -200) << false;
+}
+
+void tst_assignment::releaseOutsideIsNoClick()
+{
+    QFETCH(QPoint, release);
+    QFETCH(bool, click);
+    AssignTable table;
+    const QString chosen = table.picture("photo.jpg", Qt::red);
+    table.answer(chosen);
+
+    // The mouse pressed on the slot is held while it moves, so the slot
+    // sees the release wherever it happens.
+    ImageControl *slot = table.slot(8);
+    const QPoint centre = slot->rect().center();
+    QTest::mousePress(slot, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(slot, Qt::LeftButton, {}, centre + release);
+
+    QCOMPARE(table.services.dialogs.size(), click ? 1 : 0);
+    QCOMPARE(shows(slot, Qt::red), click);
+    QCOMPARE(table.stored("CARD9"), click ? chosen : QString());
 }
 
 void tst_assignment::dialogAskedTheSameEveryTime()
