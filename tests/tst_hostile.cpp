@@ -85,6 +85,10 @@ long peakMemoryKB()
 
 } // namespace
 
+// What the profile holds around its section of pictures.
+enum class ProfileVariant { Plain, GarbageAround, GarbageOnly, NulBytes, HugeLine, JunkBefore, JunkInside, EmptyLines };
+Q_DECLARE_METATYPE(ProfileVariant)
+
 // Pictures and profiles that come from anywhere: whatever they hold, the
 // start-up ends soon with each bad slot empty and the good ones loaded.
 class tst_hostile : public QObject
@@ -109,7 +113,7 @@ private:
         QColor shows;     // the colour its slot shows, invalid for none
     };
 
-    QByteArray profileText(const QString &variant) const;
+    QByteArray profileText(ProfileVariant variant) const;
 
     QTemporaryDir m_dir;
     std::array<Fixture, 20> m_fixtures;  // slot by slot
@@ -170,53 +174,53 @@ void tst_hostile::initTestCase()
     }
 }
 
-QByteArray tst_hostile::profileText(const QString &variant) const
+QByteArray tst_hostile::profileText(ProfileVariant variant) const
 {
-    if (variant == QLatin1String("plain"))
+    if (variant == ProfileVariant::Plain)
         return m_section;
-    if (variant == QLatin1String("binary garbage around"))
+    if (variant == ProfileVariant::GarbageAround)
         return randomBytes(1 << 20, 1) + '\n' + m_section + randomBytes(1 << 20, 2);
-    if (variant == QLatin1String("binary garbage only"))
+    if (variant == ProfileVariant::GarbageOnly)
         return randomBytes(4 << 20, 3);
-    if (variant == QLatin1String("NUL bytes")) {
+    if (variant == ProfileVariant::NulBytes) {
         QByteArray text = QByteArray(1000, '\0') + QByteArray("\n[OTH\0ER]\nX=\0\0\n", 15) + m_section;
         // a NUL inside a stored path cuts nothing short: that path names no file
         return text.replace("CARD20=", QByteArray("CARD20=\0", 8));
     }
-    if (variant == QLatin1String("line of several megabytes"))
+    if (variant == ProfileVariant::HugeLine)
         return "[FILES]\nCARD19=" + QByteArray(5 << 20, 'x') + '\n' + QByteArray(5 << 20, '[') + '\n'
             + m_section.mid(8) + "CARD19=second\n";
-    if (variant == QLatin1String("tens of megabytes before the section"))
+    if (variant == ProfileVariant::JunkBefore)
         return "[JUNK]\n" + junkKeyLines(30 << 20, "KEY") + m_section;
-    if (variant == QLatin1String("tens of megabytes inside the section"))
+    if (variant == ProfileVariant::JunkInside)
         return m_section + junkKeyLines(30 << 20, "CARD");
-    if (variant == QLatin1String("tens of megabytes of empty lines"))
+    if (variant == ProfileVariant::EmptyLines)
         return QByteArray(30 << 20, '\n') + m_section + QByteArray(1 << 20, '\r');
     return {};
 }
 
 void tst_hostile::startUp_data()
 {
-    QTest::addColumn<QString>("variant");
+    QTest::addColumn<ProfileVariant>("variant");
     QTest::addColumn<bool>("sectionReadable");
     QTest::addColumn<int>("alsoEmpty");  // a good slot the variant spoils, -1 for none
-    const QStringList variants{QStringLiteral("plain"),
-                               QStringLiteral("binary garbage around"),
-                               QStringLiteral("binary garbage only"),
-                               QStringLiteral("NUL bytes"),
-                               QStringLiteral("line of several megabytes"),
-                               QStringLiteral("tens of megabytes before the section"),
-                               QStringLiteral("tens of megabytes inside the section"),
-                               QStringLiteral("tens of megabytes of empty lines")};
-    for (const QString &variant : variants) {
-        QTest::newRow(qPrintable(variant)) << variant << (variant != QLatin1String("binary garbage only"))
-                                           << (variant == QLatin1String("NUL bytes") ? 19 : -1);
-    }
+    const auto row = [](const char *name, ProfileVariant variant, bool sectionReadable = true,
+                        int alsoEmpty = -1) {
+        QTest::newRow(name) << variant << sectionReadable << alsoEmpty;
+    };
+    row("plain", ProfileVariant::Plain);
+    row("binary garbage around", ProfileVariant::GarbageAround);
+    row("binary garbage only", ProfileVariant::GarbageOnly, false);
+    row("NUL bytes", ProfileVariant::NulBytes, true, 19);
+    row("line of several megabytes", ProfileVariant::HugeLine);
+    row("tens of megabytes before the section", ProfileVariant::JunkBefore);
+    row("tens of megabytes inside the section", ProfileVariant::JunkInside);
+    row("tens of megabytes of empty lines", ProfileVariant::EmptyLines);
 }
 
 void tst_hostile::startUp()
 {
-    QFETCH(QString, variant);
+    QFETCH(ProfileVariant, variant);
     QFETCH(bool, sectionReadable);
     QFETCH(int, alsoEmpty);
 
