@@ -1,6 +1,6 @@
 #include "bench/PhotoSet.h"
 
-#include "TestSupport.h"
+#include "testsupport/TestImages.h"
 
 #include <QBuffer>
 #include <QDir>

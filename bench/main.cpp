@@ -35,6 +35,26 @@
 
 namespace {
 
+// The table's controls, by the object names they are found by.
+template<typename T = QWidget>
+T *control(const CardForm &form, const QString &name)
+{
+    return form.findChild<T *>(name);
+}
+
+ImageControl *slotControl(const CardForm &form, int index)
+{
+    return control<ImageControl>(form, CardForm::slotObjectName(index));
+}
+
+QList<ImageControl *> slotControlsOf(const CardForm &form)
+{
+    QList<ImageControl *> all;
+    for (int i = 0; i < CardForm::SlotCount; ++i)
+        all.append(slotControl(form, i));
+    return all;
+}
+
 constexpr int Runs = 7;
 constexpr int MemoryRuns = 3;
 constexpr QSize ScreenSize(1920, 1080);
@@ -149,7 +169,7 @@ std::vector<QImage> floorDecode(const std::vector<Decode> &decodes)
 // Until every slot holds the picture it is to have.
 void waitForPictures(const CardForm &form)
 {
-    for (const ImageControl *slot : form.card)
+    for (const ImageControl *slot : slotControlsOf(form))
         slot->picture();
 }
 
@@ -242,12 +262,12 @@ ClickTimes timeClicks(const QString &startDir)
 
     PaintCounter counter;
     std::vector<QWidget *> slotControls;
-    for (auto *slot : form.card) {
+    for (auto *slot : slotControlsOf(form)) {
         counter.watch(slot);
         slotControls.push_back(slot);
     }
-    counter.watch(form.V_Image);
-    counter.watch(form.BIGcard);
+    counter.watch(control<ImageControl>(form, "V_Image"));
+    counter.watch(control<ImageControl>(form, "BIGcard"));
     const auto again = [](const std::vector<QWidget *> &controls) {
         return [controls] {
             for (QWidget *control : controls)
@@ -257,13 +277,13 @@ ClickTimes timeClicks(const QString &startDir)
 
     ClickTimes t;
     bool &done = t.complete;
-    t.grid = clickToPaint(counter, slotControls, [&] { form.Command1->click(); }, done);
+    t.grid = clickToPaint(counter, slotControls, [&] { control<QPushButton>(form, "Command1")->click(); }, done);
     t.gridFloor = clickToPaint(counter, slotControls, again(slotControls), done);
-    t.zoom = clickToPaint(counter, {form.V_Image}, [&] { doubleClick(form.card[7]); }, done);
-    t.zoomFloor = clickToPaint(counter, {form.V_Image}, again({form.V_Image}), done);
-    form.Command3->click();
-    t.deal = clickToPaint(counter, {form.BIGcard}, [&] { form.Command2->click(); }, done);
-    t.dealFloor = clickToPaint(counter, {form.BIGcard}, again({form.BIGcard}), done);
+    t.zoom = clickToPaint(counter, {control<ImageControl>(form, "V_Image")}, [&] { doubleClick(slotControl(form, 7)); }, done);
+    t.zoomFloor = clickToPaint(counter, {control<ImageControl>(form, "V_Image")}, again({control<ImageControl>(form, "V_Image")}), done);
+    control<QPushButton>(form, "Command3")->click();
+    t.deal = clickToPaint(counter, {control<ImageControl>(form, "BIGcard")}, [&] { control<QPushButton>(form, "Command2")->click(); }, done);
+    t.dealFloor = clickToPaint(counter, {control<ImageControl>(form, "BIGcard")}, again({control<ImageControl>(form, "BIGcard")}), done);
     return t;
 }
 
@@ -271,7 +291,7 @@ std::vector<Decode> decodesOf(const CardForm &form, const QStringList &paths)
 {
     std::vector<Decode> decodes;
     for (int i = 0; i < CardForm::SlotCount && i < paths.size(); ++i)
-        decodes.push_back({paths[i], form.card[i]->picture().image.size()});
+        decodes.push_back({paths[i], slotControl(form, i)->picture().image.size()});
     return decodes;
 }
 
@@ -320,13 +340,13 @@ int runChild(const QString &mode, const QString &startDir)
     form.showMaximized();
     waitForMaximized(form);
     PaintCounter counter;
-    for (auto *control : {form.card[7], form.V_Image, form.BIGcard})
+    for (auto *control : {slotControl(form, 7), control<ImageControl>(form, "V_Image"), control<ImageControl>(form, "BIGcard")})
         counter.watch(control);
     bool complete = true;
-    clickToPaint(counter, {form.card[7]}, [&] { form.Command1->click(); }, complete);
-    clickToPaint(counter, {form.V_Image}, [&] { doubleClick(form.card[7]); }, complete);
-    form.Command3->click();
-    clickToPaint(counter, {form.BIGcard}, [&] { form.Command2->click(); }, complete);
+    clickToPaint(counter, {slotControl(form, 7)}, [&] { control<QPushButton>(form, "Command1")->click(); }, complete);
+    clickToPaint(counter, {control<ImageControl>(form, "V_Image")}, [&] { doubleClick(slotControl(form, 7)); }, complete);
+    control<QPushButton>(form, "Command3")->click();
+    clickToPaint(counter, {control<ImageControl>(form, "BIGcard")}, [&] { control<QPushButton>(form, "Command2")->click(); }, complete);
     std::printf("peak %.0f\n", peakResidentBytes());
     return 0;
 }
@@ -352,17 +372,20 @@ WindowTimes timeWindow(const QString &startDir, const QString &emptyDir)
             services.showSplash = [&sinceSplash] { sinceSplash.start(); };
             CardForm form(std::move(services));
             PaintCounter counter;
-            const std::vector<QWidget *> window{&form, form.eXITCOM, form.card_val};
+            auto *exit = control<QPushButton>(form, QStringLiteral("eXITCOM"));
+            auto *count = control<QLabel>(form, QStringLiteral("card_val"));
+            const QList<ImageControl *> cards = slotControlsOf(form);
+            const std::vector<QWidget *> window{&form, exit, count};
             for (QWidget *w : window)
                 counter.watch(w);
             form.start();
             paintsUntil(counter, window);
             const double paint = double(sinceSplash.nsecsElapsed()) / 1e6;
-            shown = shown && form.card_val->text() == QLatin1String("20")
-                    && form.eXITCOM->hasFocus() && form.isMaximized()
-                    && std::all_of(form.card.begin(), form.card.end(),
+            shown = shown && count->text() == QLatin1String("20") && exit->hasFocus()
+                    && form.isMaximized()
+                    && std::all_of(cards.begin(), cards.end(),
                                    [](const ImageControl *c) { return c->isHidden(); });
-            while (std::any_of(form.card.begin(), form.card.end(),
+            while (std::any_of(cards.begin(), cards.end(),
                                [](const ImageControl *c) { return c->isPending(); }))
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             const double ready = double(sinceSplash.nsecsElapsed()) / 1e6;
@@ -507,7 +530,7 @@ int main(int argc, char *argv[])
         form.Load();
         waitForPictures(form);
         decodes = decodesOf(form, paths);
-        for (const ImageControl *slot : form.card) {
+        for (const ImageControl *slot : slotControlsOf(form)) {
             const Picture &picture = slot->picture();
             heldBytes += picture.image.sizeInBytes() + picture.preview.sizeInBytes();
             preview = slot->picture().preview.size();

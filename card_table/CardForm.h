@@ -33,7 +33,8 @@ public:
     // Runs Load, then shows the window maximized with the focus on "ΕΞΟΔΟΣ".
     void start();
 
-    Module2 &state() { return m_module2; }
+    // What the table holds now; it changes only through the window's own
+    // events.
     const Module2 &state() const { return m_module2; }
     const SelectFile &selectFile() const { return m_selectFile; }
     const Units &units() const { return m_units; }
@@ -41,9 +42,20 @@ public:
     // The window's inner size in points, as measured now.
     QSizeF innerSizePoints() const;
 
-    // Handlers, named after their control and event.
+    // The window's own events: its loading, and its activation, which
+    // measures the table.
     void Load();
     void Activate();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The controls' events, named after their control and event; only the
+    // controls raise them. Tests find the controls by their object names
+    // (slotObjectName, "BIGcard", "Frame", "V_Image", "Command1".."Command4",
+    // "eXITCOM", "PIC_ADD", "card_val", "Label1") and press those.
     void eXITCOM_Click();
     void Command1_Click();
     void Command2_Click();
@@ -52,6 +64,10 @@ public:
     void card_Click(int index);
     void card_DblClick(int index);
     void ServerNotFount();
+
+    void createControls();
+    void fillDeck();
+    void measureTable();  // TableWidth and TableHeight from the inner size now
 
     // The controls, in the stacking order of the window, top-most first.
     QGroupBox *Frame = nullptr;
@@ -66,15 +82,6 @@ public:
     QLabel *Label1 = nullptr;
     ImageControl *BIGcard = nullptr;
     std::array<ImageControl *, SlotCount> card{};
-
-protected:
-    void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    void createControls();
-    void fillDeck();
-    void measureTable();  // TableWidth and TableHeight from the inner size now
 
     CardFormServices m_services;
     Module2 m_module2;

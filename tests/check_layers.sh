@@ -13,6 +13,8 @@ declare -A may=(
     [card_table]="platform"
     [about_window]="platform resources"
     [app]="card_table about_window platform resources"
+    [testsupport]=""
+    [bench]="app card_table about_window platform resources testsupport"
 )
 
 layer_of() {
@@ -21,7 +23,11 @@ layer_of() {
         resources/*) echo resources ;;
         card_table/*) echo card_table ;;
         about_window/*) echo about_window ;;
-        *.cpp | *.h) [[ "$1" != */* ]] && echo app ;;
+        testsupport/*) echo testsupport ;;
+        bench/*) echo bench ;;
+        tests/*) echo tests ;;
+        */*) echo other ;;
+        *) echo app ;;
     esac
 }
 
@@ -29,8 +35,9 @@ status=0
 edges=$(mktemp)
 trap 'rm -f "$edges"' EXIT
 while IFS= read -r file; do
-    layer=$(layer_of "$file") || continue
-    [ -n "$layer" ] || continue
+    layer=$(layer_of "$file")
+    # the tests may include anything
+    [ "$layer" != tests ] && [ "$layer" != other ] || continue
     while IFS= read -r included; do
         [ -f "$included" ] || continue
         to=$(layer_of "$included")

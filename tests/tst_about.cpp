@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "about_window/frmAbout.h"
 #include "resources/AppIcon.h"
@@ -187,16 +187,15 @@ void tst_about::eachWayOutLetsStartupGoOn()
 {
     QFETCH(WayOut, way);
 
-    QTemporaryDir dir;
-    TestServices services;
-    services.currentDirectory = dir.path();
-    CardFormServices s = services.make();
+    TestTable table;
     int splashes = 0;
-    s.showSplash = [&splashes] {
-        ++splashes;
-        frmAbout::showSplash();
+    table.adjustServices = [&splashes](CardFormServices &s) {
+        s.showSplash = [&splashes] {
+            ++splashes;
+            frmAbout::showSplash();
+        };
     };
-    CardForm form(std::move(s));
+    CardForm &form = table.make();
 
     QPointer<frmAbout> splash;
     bool wasActive = false;
@@ -213,7 +212,7 @@ void tst_about::eachWayOutLetsStartupGoOn()
             if (!splash)
                 return;
             wasActive = QTest::qWaitForWindowActive(splash);
-            counterWhileUp = form.card_val->text();
+            counterWhileUp = table.counter();
             switch (way) {
             case WayOut::Timer:
                 raised = QMetaObject::invokeMethod(splash->Timer1, "timeout");
@@ -242,11 +241,11 @@ void tst_about::eachWayOutLetsStartupGoOn()
     QVERIFY(raised);
     QVERIFY2(clock.elapsed() < 2000, "the splash waited for its timer after all");
     QCOMPARE(counterWhileUp, QStringLiteral("00"));  // the start-up waited for the splash
-    QCOMPARE(form.card_val->text(), QStringLiteral("20"));  // and went on after it
+    QCOMPARE(table.counter(), QStringLiteral("20"));  // and went on after it
     QVERIFY(splash.isNull());  // unloaded: window and controls are gone
     QVERIFY(!anySplashLeft());
     QCOMPARE(splashes, 1);
-    QCOMPARE(services.exits, 0);
+    QCOMPARE(table.services.exits, 0);
 }
 
 void tst_about::resourcesAreCompiledIn()

@@ -1,5 +1,5 @@
 #include "FileDialogDriver.h"
-#include "TestSupport.h"
+#include "TestTable.h"
 #include "Unprivileged.h"
 
 #include "card_table/ImageControl.h"
@@ -22,82 +22,28 @@ const QString Section = QStringLiteral("FILES");
 
 // A table started in a folder of its own, showing the grid, with
 // "ΠΡΟΣΘΗΚΗ ΕΙΚΟΝΩΝ" down.
-struct AssignTable
+struct AssignTable : TestTable
 {
-    QTemporaryDir dir;
-    TestServices services;
     bool realDialog = false;  // the program's own dialog instead of answers
-    std::unique_ptr<CardForm> form;
 
     explicit AssignTable(const QByteArray &profile = QByteArray())
     {
-        if (!profile.isNull()) {
-            QFile file(profilePath());
-            if (file.open(QIODevice::WriteOnly))
-                file.write(profile);
-        }
-        services.currentDirectory = dir.path();
+        if (!profile.isNull())
+            writeProfile(profile);
+        adjustServices = [this](CardFormServices &s) {
+            if (realDialog)
+                s.openFileDialog = systemServices().openFileDialog;
+        };
         start();
-        form->PIC_ADD->setChecked(true);
     }
 
     void start()
     {
-        CardFormServices s = services.make();
-        if (realDialog)
-            s.openFileDialog = systemServices().openFileDialog;
-        form = std::make_unique<CardForm>(std::move(s));
-        form->Load();
-        form->resize(1920, 1017);
-        form->Command1_Click();
-    }
-
-    QString profilePath() const { return dir.filePath(QStringLiteral("ZELPA.ini")); }
-
-    QByteArray profileBytes() const
-    {
-        QFile file(profilePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QString stored(const QString &key, const QString &section = Section) const
-    {
-        return ReadProfileValue(section, key, QString(), profilePath());
-    }
-
-    // A JPEG of one colour in the table's folder.
-    QString picture(const QString &name, const QColor &colour) const
-    {
-        const QString path = dir.filePath(name);
-        return writeTestImage(path, colour) ? path : QString();
-    }
-
-    void answer(const QString &path)
-    {
-        services.answerDialog = [path](const OpenFileRequest &) -> std::optional<QString> {
-            if (path.isNull())
-                return std::nullopt;
-            return path;
-        };
+        TestTable::start();
+        showGrid(QSize(1920, 1017));
+        setPictureMode(true);
     }
 };
-
-// Whether the control shows a picture of about that colour (JPEG is lossy).
-bool shows(const ImageControl *control, const QColor &colour)
-{
-    const QImage image =
-        control->picture().image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return false;
-    const QColor seen = image.pixelColor(image.width() / 2, image.height() / 2);
-    return qAbs(seen.red() - colour.red()) < 12 && qAbs(seen.green() - colour.green()) < 12
-           && qAbs(seen.blue() - colour.blue()) < 12;
-}
-
-qint64 pictureKey(const ImageControl *control)
-{
-    return control->picture().image.cacheKey();
-}
 
 // A path of exactly length bytes to a new JPEG in base: a long folder name,
 // then the file.
@@ -127,6 +73,8 @@ private slots:
     void choiceShowsAndStores();
     void secondChoiceReplaces();
     void doubleClickOpensDialogInPictureMode();
+    void releaseOutsideIsNoClick_data();
+    void releaseOutsideIsNoClick();
     void dialogAskedTheSameEveryTime();
     void pathLength_data();
     void pathLength();
@@ -141,16 +89,15 @@ private slots:
 void tst_assignment::pictureModeOffOpensNoDialog()
 {
     AssignTable table;
-    CardForm &form = *table.form;
-    form.PIC_ADD->setChecked(false);
+    table.setPictureMode(false);
     table.answer(table.picture("red.jpg", Qt::red));
 
-    QTest::mouseClick(form.card[3], Qt::LeftButton);
-    form.card_Click(4);
+    table.clickSlot(3);
+    table.clickSlot(4);
 
     QVERIFY(table.services.dialogs.isEmpty());
-    QVERIFY(form.card[3]->picture().isNull());
-    QVERIFY(form.card[4]->picture().isNull());
+    QVERIFY(table.slot(3)->picture().isNull());
+    QVERIFY(table.slot(4)->picture().isNull());
     QVERIFY(!QFile::exists(table.profilePath()));
 }
 
@@ -165,24 +112,26 @@ void tst_assignment::cancelChangesNothing()
         file.write(profile);
     }
     table.start();
-    CardForm &form = *table.form;
-    form.PIC_ADD->setChecked(true);
-    QVERIFY(shows(form.card[3], Qt::green));
-    const qint64 before = pictureKey(form.card[3]);
+    table.setPictureMode(true);
+    QVERIFY(shows(table.slot(3), Qt::green));
+    const qint64 before = pictureKey(table.slot(3));
 
     table.answer(QString());
-    QTest::mouseClick(form.card[3], Qt::LeftButton);
+    table.clickSlot(3);
 
     QCOMPARE(table.services.dialogs.size(), 1);
-    QCOMPARE(pictureKey(form.card[3]), before);
+    QCOMPARE(pictureKey(table.slot(3)), before);
     QCOMPARE(table.profileBytes(), profile);
-    QVERIFY(form.state().PickedPath.isEmpty());
+    QVERIFY(table.state().PickedPath.isEmpty());
     QCOMPARE(table.services.beeps, 0);
 
     // No choice leaves PickedPath as it was, whatever it held.
-    form.state().PickedPath = QStringLiteral("kept");
-    form.ServerNotFount();
-    QCOMPARE(form.state().PickedPath, QStringLiteral("kept"));
+    Module2 state = table.state();
+    state.PickedPath = QStringLiteral("kept");
+    SelectFile selectFile;
+    pickPictureFile(selectFile, state, table.form.get(), table.services.make().openFileDialog);
+    QCOMPARE(table.services.dialogs.size(), 2);
+    QCOMPARE(state.PickedPath, QStringLiteral("kept"));
 }
 
 void tst_assignment::choiceShowsAndStores_data()
@@ -201,83 +150,80 @@ void tst_assignment::choiceShowsAndStores()
     QFETCH(QString, key);
 
     AssignTable table("[FILES]\nCARD2=/pictures/two.jpg\n[OTHER]\nCARD1=kept\n");
-    CardForm &form = *table.form;
-    form.Command2_Click();  // a deal, then the grid again
-    form.Command1_Click();
+    table.click("Command2");  // a deal, then the grid again
+    table.click("Command1");
     // The large view and the zoom view hold the slot's earlier picture.
     Picture earlier;
     earlier.image = QImage(8, 6, QImage::Format_RGB32);
     earlier.image.fill(Qt::yellow);
-    form.card[slot]->setPicture(earlier);
-    form.BIGcard->setPicture(form.card[slot]->picture());
-    form.V_Image->setPicture(form.card[slot]->picture());
-    const auto deck = form.state().DeckOrder;
-    const auto deckLast = form.state().DeckLast;
-    const QString counter = form.card_val->text();
-    const qint64 bigBefore = pictureKey(form.BIGcard);
-    const qint64 zoomBefore = pictureKey(form.V_Image);
+    table.slot(slot)->setPicture(earlier);
+    table.bigCard()->setPicture(table.slot(slot)->picture());
+    table.zoomImage()->setPicture(table.slot(slot)->picture());
+    const auto deck = table.state().DeckOrder;
+    const auto deckLast = table.state().DeckLast;
+    const QString counter = table.counter();
+    const qint64 bigBefore = pictureKey(table.bigCard());
+    const qint64 zoomBefore = pictureKey(table.zoomImage());
 
     const QString chosen = table.picture("photo.jpg", Qt::red);
     table.answer(chosen);
-    QTest::mouseClick(form.card[slot], Qt::LeftButton);
+    table.clickSlot(slot);
 
     QCOMPARE(table.services.dialogs.size(), 1);
-    QVERIFY(shows(form.card[slot], Qt::red));
+    QVERIFY(shows(table.slot(slot), Qt::red));
     QCOMPARE(table.stored(key), chosen);
     QCOMPARE(table.stored("CARD2"), QStringLiteral("/pictures/two.jpg"));
     QCOMPARE(table.stored("CARD1", "OTHER"), QStringLiteral("kept"));
-    QVERIFY(form.state().PickedPath.isEmpty());
-    QVERIFY(form.PIC_ADD->isChecked());
+    QVERIFY(table.state().PickedPath.isEmpty());
+    QVERIFY(table.button("PIC_ADD")->isChecked());
     QCOMPARE(table.services.beeps, 0);
     for (int i = 0; i < CardForm::SlotCount; ++i)
-        QVERIFY(i == slot || form.card[i]->picture().isNull());
+        QVERIFY(i == slot || table.slot(i)->picture().isNull());
 
-    QCOMPARE(pictureKey(form.BIGcard), bigBefore);
-    QCOMPARE(pictureKey(form.V_Image), zoomBefore);
-    QVERIFY(form.state().DeckOrder == deck);
-    QCOMPARE(form.state().DeckLast, deckLast);
-    QCOMPARE(form.card_val->text(), counter);
+    QCOMPARE(pictureKey(table.bigCard()), bigBefore);
+    QCOMPARE(pictureKey(table.zoomImage()), zoomBefore);
+    QVERIFY(table.state().DeckOrder == deck);
+    QCOMPARE(table.state().DeckLast, deckLast);
+    QCOMPARE(table.counter(), counter);
 }
 
 void tst_assignment::secondChoiceReplaces()
 {
     AssignTable table;
-    CardForm &form = *table.form;
     const QString first = table.picture("first.jpg", Qt::red);
     const QString second = table.picture("second.jpg", Qt::blue);
 
     table.answer(first);
-    QTest::mouseClick(form.card[5], Qt::LeftButton);
-    QVERIFY(shows(form.card[5], Qt::red));
+    table.clickSlot(5);
+    QVERIFY(shows(table.slot(5), Qt::red));
     QCOMPARE(table.stored("CARD6"), first);
 
     // Picture mode stays on: the next click asks again and replaces both.
     table.answer(second);
-    QTest::mouseClick(form.card[5], Qt::LeftButton);
+    table.clickSlot(5);
     QCOMPARE(table.services.dialogs.size(), 2);
-    QVERIFY(shows(form.card[5], Qt::blue));
+    QVERIFY(shows(table.slot(5), Qt::blue));
     QCOMPARE(table.stored("CARD6"), second);
     QCOMPARE(table.profileBytes().count("CARD6"), 1);
 
     // Another slot is asked for just the same.
-    QTest::mouseClick(form.card[12], Qt::LeftButton);
+    table.clickSlot(12);
     QCOMPARE(table.services.dialogs.size(), 3);
-    QVERIFY(shows(form.card[12], Qt::blue));
+    QVERIFY(shows(table.slot(12), Qt::blue));
     QCOMPARE(table.stored("CARD13"), second);
 }
 
 void tst_assignment::doubleClickOpensDialogInPictureMode()
 {
     AssignTable table;
-    CardForm &form = *table.form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    table.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(table.form.get()));
     const QString chosen = table.picture("photo.jpg", Qt::red);
     table.answer(chosen);
 
     // The window system's double-click: press, release, then the second
     // press as a double-click, and its release.
-    ImageControl *slot = form.card[7];
+    ImageControl *slot = table.slot(7);
     QTest::mousePress(slot, Qt::LeftButton);
     QTest::mouseRelease(slot, Qt::LeftButton);
     QTest::mouseDClick(slot, Qt::LeftButton);
@@ -286,25 +232,53 @@ void tst_assignment::doubleClickOpensDialogInPictureMode()
     QCOMPARE(table.services.dialogs.size(), 1);
     QVERIFY(shows(slot, Qt::red));
     QCOMPARE(table.stored("CARD8"), chosen);
-    QVERIFY(form.Frame->isHidden());
+    QVERIFY(table.zoomFrame()->isHidden());
+}
+
+void tst_assignment::releaseOutsideIsNoClick_data()
+{
+    QTest::addColumn<QPoint>("release");  // from the slot's centre
+    QTest::addColumn<bool>("click");
+    QTest::newRow("inside") << QPoint(10, 5) << true;
+    QTest::newRow("beyond the right edge") << QPoint(400, 0) << false;
+    QTest::newRow("above the top") << QPoint(0, -200) << false;
+}
+
+void tst_assignment::releaseOutsideIsNoClick()
+{
+    QFETCH(QPoint, release);
+    QFETCH(bool, click);
+    AssignTable table;
+    const QString chosen = table.picture("photo.jpg", Qt::red);
+    table.answer(chosen);
+
+    // The mouse pressed on the slot is held while it moves, so the slot
+    // sees the release wherever it happens.
+    ImageControl *slot = table.slot(8);
+    const QPoint centre = slot->rect().center();
+    QTest::mousePress(slot, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(slot, Qt::LeftButton, {}, centre + release);
+
+    QCOMPARE(table.services.dialogs.size(), click ? 1 : 0);
+    QCOMPARE(shows(slot, Qt::red), click);
+    QCOMPARE(table.stored("CARD9"), click ? chosen : QString());
 }
 
 void tst_assignment::dialogAskedTheSameEveryTime()
 {
     AssignTable table;
-    CardForm &form = *table.form;
     QTemporaryDir elsewhere;
     const QString away = elsewhere.filePath("away.jpg");
     QVERIFY(writeTestImage(away, Qt::red));
     table.answer(away);
 
-    form.card_Click(0);
-    form.card_Click(1);
+    table.clickSlot(0);
+    table.clickSlot(1);
 
     QCOMPARE(table.services.dialogs.size(), 2);
     const QList<OpenFileFilter> filters{{QStringLiteral("ΑΡΧΕΙΑ ΕΙΚΟΝΑΣ *.jpg"), {"*.jpg"}}};
     for (const OpenFileRequest &request : table.services.dialogs) {
-        QCOMPARE(request.owner, &form);
+        QCOMPARE(request.owner, table.form.get());
         QCOMPARE(request.title, QStringLiteral("ΑΝΑΖΗΤΗΣΗ ΕΙΚΟΝΑΣ"));
         QCOMPARE(request.filters, filters);
         QCOMPARE(request.filterIndex, 0);
@@ -313,7 +287,7 @@ void tst_assignment::dialogAskedTheSameEveryTime()
         QVERIFY(request.proposedName.isEmpty());
         QCOMPARE(request.flags, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
     }
-    QCOMPARE(form.selectFile().DialogDir, table.dir.path());
+    QCOMPARE(table.form->selectFile().DialogDir, table.dir.path());
 }
 
 void tst_assignment::pathLength_data()
@@ -334,17 +308,17 @@ void tst_assignment::pathLength()
     const QString path = pathOfLength(table.dir.path(), length, Qt::red);
     QCOMPARE(path.toUtf8().size(), length);
     table.answer(path);
-    table.form->card_Click(2);
+    table.clickSlot(2);
 
     QCOMPARE(table.services.dialogs.size(), 1);
-    QCOMPARE(shows(table.form->card[2], Qt::red), taken);
+    QCOMPARE(shows(table.slot(2), Qt::red), taken);
     QCOMPARE(table.stored("CARD3"), taken ? path : QString());
-    QVERIFY(table.form->state().PickedPath.isEmpty());
+    QVERIFY(table.state().PickedPath.isEmpty());
     QCOMPARE(table.services.beeps, 0);
 
     // The stored path reads back whole at the next start.
     table.start();
-    QCOMPARE(shows(table.form->card[2], Qt::red), taken);
+    QCOMPARE(shows(table.slot(2), Qt::red), taken);
 }
 
 void tst_assignment::fileWithoutPictureRefused_data()
@@ -364,9 +338,9 @@ void tst_assignment::fileWithoutPictureRefused()
     AssignTable table;
     const QString old = table.picture("old.jpg", Qt::green);
     table.answer(old);
-    table.form->card_Click(10);
+    table.clickSlot(10);
     const QByteArray profile = table.profileBytes();
-    const qint64 before = pictureKey(table.form->card[10]);
+    const qint64 before = pictureKey(table.slot(10));
     QVERIFY(profile.contains("CARD11="));
 
     const QString bad = table.dir.filePath("bad.jpg");
@@ -376,18 +350,18 @@ void tst_assignment::fileWithoutPictureRefused()
         file.write(content);
     }
     table.answer(bad);
-    table.form->card_Click(10);
+    table.clickSlot(10);
 
-    QCOMPARE(pictureKey(table.form->card[10]), before);
+    QCOMPARE(pictureKey(table.slot(10)), before);
     QCOMPARE(table.profileBytes(), profile);
-    QVERIFY(table.form->state().PickedPath.isEmpty());
+    QVERIFY(table.state().PickedPath.isEmpty());
     QCOMPARE(table.services.beeps, 1);
 
     // The next click goes on as usual.
     const QString good = table.picture("good.jpg", Qt::blue);
     table.answer(good);
-    table.form->card_Click(10);
-    QVERIFY(shows(table.form->card[10], Qt::blue));
+    table.clickSlot(10);
+    QVERIFY(shows(table.slot(10), Qt::blue));
     QCOMPARE(table.stored("CARD11"), good);
 }
 
@@ -429,13 +403,13 @@ void tst_assignment::failedWriteBeeps()
         break;
     }
 
-    table.form->card_Click(6);
+    table.clickSlot(6);
     QFile::setPermissions(table.dir.path(), folderPermissions);
 
     // The picture stays for this run, and the one beep says it wasn't kept.
-    QVERIFY(shows(table.form->card[6], Qt::red));
+    QVERIFY(shows(table.slot(6), Qt::red));
     QCOMPARE(table.services.beeps, 1);
-    QVERIFY(table.form->state().PickedPath.isEmpty());
+    QVERIFY(table.state().PickedPath.isEmpty());
     QCOMPARE(table.stored("CARD7"), QString());
     if (cause == Unwritable::ReadOnlyFile)
         QCOMPARE(table.profileBytes(), profile);
@@ -456,8 +430,8 @@ void tst_assignment::writeGoesToStartDir()
         return away;
     };
 
-    table.form->card_Click(4);
-    table.form->card_Click(4);
+    table.clickSlot(4);
+    table.clickSlot(4);
     const QString afterwards = QDir::currentPath();
     QDir::setCurrent(cwd);
 
@@ -472,10 +446,9 @@ void tst_assignment::realDialogAssignsAndRestartShows()
     AssignTable table;
     table.realDialog = true;
     table.start();
-    CardForm &form = *table.form;
-    form.PIC_ADD->setChecked(true);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    table.setPictureMode(true);
+    table.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(table.form.get()));
     const QString photo = table.picture("IMG_0001.JPG", Qt::red);
     QVERIFY(writeTestImage(table.dir.filePath("notes.png"), Qt::blue, QSize(8, 8), "PNG"));
 
@@ -483,7 +456,7 @@ void tst_assignment::realDialogAssignsAndRestartShows()
     FileDialogDriver driver([&](QFileDialog *dialog) {
         if (dialog->windowTitle() != QStringLiteral("ΑΝΑΖΗΤΗΣΗ ΕΙΚΟΝΑΣ"))
             problems.append("caption " + dialog->windowTitle());
-        if (dialog->parentWidget() != &form)
+        if (dialog->parentWidget() != table.form.get())
             problems.append("not owned by the table");
         if (QDir(dialog->directory()) != QDir(table.dir.path()))
             problems.append("starts in " + dialog->directory().path());
@@ -506,18 +479,18 @@ void tst_assignment::realDialogAssignsAndRestartShows()
             dialog->reject();
         }
     });
-    QTest::mouseClick(form.card[0], Qt::LeftButton);
+    table.clickSlot(0);
 
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join("; ")));
-    QVERIFY(shows(form.card[0], Qt::red));
+    QVERIFY(shows(table.slot(0), Qt::red));
     QCOMPARE(QFileInfo(table.stored("CARD1")).canonicalFilePath(),
              QFileInfo(photo).canonicalFilePath());
-    QVERIFY(form.state().PickedPath.isEmpty());
+    QVERIFY(table.state().PickedPath.isEmpty());
 
     // The next start in the same folder shows the stored picture again.
     table.realDialog = false;
     table.start();
-    QVERIFY(shows(table.form->card[0], Qt::red));
+    QVERIFY(shows(table.slot(0), Qt::red));
 }
 
 QTEST_MAIN(tst_assignment)

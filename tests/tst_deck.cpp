@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "card_table/Deck.h"
 #include "card_table/ImageControl.h"
@@ -30,45 +30,18 @@ DeckArray order(std::initializer_list<int> first)
 }
 
 // A fresh table whose slots each hold a picture of their own, except the
-// empty ones; the deal is told apart by the picture it shows.
-struct DealTable
+// empty ones, measured at 1332 x 800 pixels (999 x 600 points); the deal is
+// told apart by the picture it shows.
+struct DealTable : TestTable
 {
-    QTemporaryDir dir;
-    TestServices services;
-    std::unique_ptr<CardForm> form;
-    std::map<qint64, int> slotByPicture;
-
     explicit DealTable(const std::set<int> &emptySlots = {})
     {
-        services.currentDirectory = dir.path();
-        form = std::make_unique<CardForm>(services.make());
-        form->Load();
-        for (int i = 0; i < CardForm::SlotCount; ++i) {
-            Picture picture;
-            if (!emptySlots.count(i)) {
-                picture.image = QImage(4, 3, QImage::Format_RGB32);
-                picture.image.fill(QColor::fromHsv(i * 18, 255, 255));
-            }
-            form->card[i]->setPicture(picture);
-            slotByPicture[picture.image.cacheKey()] = i;
-        }
-        form->state().TableWidth = 1000.0f;
-        form->state().TableHeight = 600.0f;
+        start();
+        fillSlots(emptySlots);
+        measure(QSize(1332, 800));
     }
 
-    int dealtSlot() const
-    {
-        const auto it = slotByPicture.find(form->BIGcard->picture().image.cacheKey());
-        return it == slotByPicture.end() ? -1 : it->second;
-    }
-
-    int shownSlots() const
-    {
-        int n = 0;
-        for (auto *slot : form->card)
-            n += slot->isHidden() ? 0 : 1;
-        return n;
-    }
+    int dealtSlot() const { return slotShownBy(bigCard()); }
 };
 
 // Chi-square of counts against equal chances.
@@ -292,20 +265,19 @@ void tst_deck::bigCardGeometry()
 void tst_deck::twentyDealsDealEverySlotOnce()
 {
     DealTable table({5});
-    CardForm &form = *table.form;
-    form.Command1_Click();  // the deal hides the grid again
+    table.click("Command1");  // the deal hides the grid again
     std::set<int> dealt;
     for (int i = 0; i < 20; ++i) {
-        form.Command2_Click();
+        table.click("Command2");
         const int slot = table.dealtSlot();
         QVERIFY2(slot >= 0, "the large view shows a slot's own picture");
         QVERIFY2(dealt.insert(slot).second, qPrintable(QString::number(slot)));
-        QCOMPARE(form.card_val->text(), QString::number(19 - i));
-        QVERIFY(!form.BIGcard->isHidden());
+        QCOMPARE(table.counter(), QString::number(19 - i));
+        QVERIFY(!table.bigCard()->isHidden());
         QCOMPARE(table.shownSlots(), 0);
     }
     QCOMPARE(int(dealt.size()), 20);
-    QCOMPARE(form.state().DeckLast, -1);
+    QCOMPARE(table.state().DeckLast, -1);
     QCOMPARE(table.services.beeps, 0);
 }
 
@@ -320,22 +292,21 @@ void tst_deck::emptyDeckBeepsAndHidesBigCard()
 {
     QFETCH(bool, gridBetween);
     DealTable table;
-    CardForm &form = *table.form;
     for (int i = 0; i < 20; ++i)
-        form.Command2_Click();
+        table.click("Command2");
     if (gridBetween)
-        form.Command1_Click();
+        table.click("Command1");
     const int shown = table.shownSlots();
-    const DeckArray deck = form.state().DeckOrder;
+    const DeckArray deck = table.state().DeckOrder;
 
     for (int press = 1; press <= 2; ++press) {
-        form.Command2_Click();
-        QVERIFY(form.BIGcard->isHidden());
+        table.click("Command2");
+        QVERIFY(table.bigCard()->isHidden());
         QCOMPARE(table.services.beeps, press);
         QCOMPARE(table.shownSlots(), shown);
-        QCOMPARE(form.card_val->text(), QStringLiteral("0"));
-        QCOMPARE(form.state().DeckLast, -1);
-        QCOMPARE(form.state().DeckOrder, deck);
+        QCOMPARE(table.counter(), QStringLiteral("0"));
+        QCOMPARE(table.state().DeckLast, -1);
+        QCOMPARE(table.state().DeckOrder, deck);
     }
     QCOMPARE(shown, gridBetween ? 20 : 0);
 }
@@ -354,25 +325,26 @@ void tst_deck::refillRestoresFullDeck()
 {
     QFETCH(int, deals);
     DealTable table;
-    CardForm &form = *table.form;
     for (int i = 0; i < deals; ++i)
-        form.Command2_Click();
-    form.state().DeckOrder[20] = 11;
+        table.click("Command2");
+    // Position 20 lies beyond the deck: the refill leaves it as the deals
+    // left it (fillLeavesPositionTwenty shows it with a value of its own).
+    const std::int16_t beyond = table.state().DeckOrder[20];
 
-    form.Command4_Click();
+    table.click("Command4");
 
-    QVERIFY(form.BIGcard->isHidden());
+    QVERIFY(table.bigCard()->isHidden());
     QCOMPARE(table.shownSlots(), 0);  // the refill shows no slot
-    QCOMPARE(form.card_val->text(), QStringLiteral("20"));
-    QCOMPARE(form.state().DeckLast, 19);
+    QCOMPARE(table.counter(), QStringLiteral("20"));
+    QCOMPARE(table.state().DeckLast, 19);
     for (int p = 0; p < 20; ++p)
-        QCOMPARE(form.state().DeckOrder[p], p);
-    QCOMPARE(form.state().DeckOrder[20], 11);
+        QCOMPARE(table.state().DeckOrder[p], p);
+    QCOMPARE(table.state().DeckOrder[20], beyond);
 
     // The refilled deck deals twenty again.
     std::set<int> dealt;
     for (int i = 0; i < 20; ++i) {
-        form.Command2_Click();
+        table.click("Command2");
         dealt.insert(table.dealtSlot());
     }
     QCOMPARE(int(dealt.size()), 20);
@@ -382,28 +354,30 @@ void tst_deck::dealUsesLastMeasure_data()
 {
     QTest::addColumn<bool>("gridFirst");
     QTest::addColumn<qreal>("width");
-    // The table was last measured at 1000 points; the window is now 1200.
-    QTest::newRow("no new measure") << false << 700.0;
-    QTest::newRow("grid measured again") << true << 900.0;
+    QTest::addColumn<QRect>("pixels");
+    // The table was last measured at 999 points; the window is now 1200.
+    // At 96 dpi a point is 4/3 pixel, and each edge is rounded on its own.
+    QTest::newRow("no new measure") << false << 699.0 << QRect(67, 67, 932, 658);
+    QTest::newRow("grid measured again") << true << 900.0 << QRect(67, 67, 1200, 848);
 }
 
 void tst_deck::dealUsesLastMeasure()
 {
     QFETCH(bool, gridFirst);
     QFETCH(qreal, width);
+    QFETCH(QRect, pixels);
     DealTable table;
-    CardForm &form = *table.form;
-    QCOMPARE(form.units().dpi(), 96.0);
-    form.resize(1600, 900);  // 1200 x 675 points
+    QCOMPARE(table.form->units().dpi(), 96.0);
+    table.form->resize(1600, 900);  // 1200 x 675 points
     if (gridFirst)
-        form.Command1_Click();
+        table.click("Command1");
 
-    form.Command2_Click();
+    table.click("Command2");
 
-    QCOMPARE(pointGeometry(form.BIGcard), Layouts::bigCard(float(width) + 300.0f));
-    QCOMPARE(pointGeometry(form.BIGcard).width(), width);
+    QCOMPARE(pointGeometry(table.bigCard()), Layouts::bigCard(float(width) + 300.0f));
+    QCOMPARE(pointGeometry(table.bigCard()).width(), width);
     QCOMPARE(table.shownSlots(), 0);
-    QCOMPARE(form.BIGcard->geometry(), form.units().pixelRect(pointGeometry(form.BIGcard)));
+    QCOMPARE(table.bigCard()->geometry(), pixels);
 }
 
 QTEST_MAIN(tst_deck)

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "card_table/ImageControl.h"
 #include "platform/DecodeScheduler.h"
@@ -138,14 +138,13 @@ void tst_decodememory::hostileClaimInEverySlot()
         profile += "CARD" + QByteArray::number(i + 1) + '=' + path.toUtf8() + '\n';
     QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("ZELPA.ini")), profile));
 
-    TestServices services;
-    services.currentDirectory = dir.path();
-    CardForm form(services.make());
-    form.start();
-    QCOMPARE(form.card_val->text(), QStringLiteral("20"));
-    for (const ImageControl *slot : form.card)
+    TestTable table;
+    table.services.currentDirectory = dir.path();
+    table.make().start();
+    QCOMPARE(table.counter(), QStringLiteral("20"));
+    for (const ImageControl *slot : table.slotControls())
         QVERIFY(slot->picture().isNull());
-    QCOMPARE(services.decodes.load(), CardForm::SlotCount);
+    QCOMPARE(table.services.decodes.load(), CardForm::SlotCount);
     const long peakMB = peakMemoryKB() / 1024;
     qInfo("peak RSS after the start-up: %ld MB", peakMB);
 #ifndef ZELPA_SANITIZED
@@ -212,19 +211,16 @@ void tst_decodememory::capKeepsLargePhotosAndRefusesHugeClaims()
 // that holds no picture: a beep, and nothing written.
 void tst_decodememory::assignmentOfAHugeClaimBeeps()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("claim.jpg"));
+    TestTable table;
+    const QString path = table.dir.filePath(QStringLiteral("claim.jpg"));
     QVERIFY(writeFileBytes(path, progressiveClaiming(15000, 15000)));
-    TestServices services;
-    services.currentDirectory = dir.path();
-    services.answerDialog = [&path](const OpenFileRequest &) -> std::optional<QString> { return path; };
-    CardForm form(services.make());
-    form.Load();
-    form.PIC_ADD->setChecked(true);
-    form.card_Click(3);
-    QCOMPARE(services.beeps, 1);
-    QVERIFY(form.card[3]->picture().isNull());
-    QVERIFY(!QFile::exists(form.state().profilePath()));
+    table.answer(path);
+    table.start();
+    table.setPictureMode(true);
+    table.clickSlot(3);
+    QCOMPARE(table.services.beeps, 1);
+    QVERIFY(table.slot(3)->picture().isNull());
+    QVERIFY(!QFile::exists(table.profilePath()));
 }
 
 void tst_decodememory::budgetIsNeverExceeded_data()

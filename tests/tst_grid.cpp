@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "card_table/ImageControl.h"
 #include "card_table/Layouts.h"
@@ -18,18 +18,7 @@ private slots:
     void layout();
     void pressLaysOutMeasuredWindow();
     void tinyWindowGivesNoNegativeSize();
-
-private:
-    std::unique_ptr<CardForm> freshForm(TestServices &services, const QTemporaryDir &dir);
 };
-
-std::unique_ptr<CardForm> tst_grid::freshForm(TestServices &services, const QTemporaryDir &dir)
-{
-    services.currentDirectory = dir.path();
-    auto form = std::make_unique<CardForm>(services.make());
-    form->Load();
-    return form;
-}
 
 void tst_grid::layout_data()
 {
@@ -81,42 +70,41 @@ void tst_grid::layout()
 
 void tst_grid::pressLaysOutMeasuredWindow()
 {
-    QTemporaryDir dir;
-    TestServices services;
-    auto form = freshForm(services, dir);
-    QCOMPARE(form->units().dpi(), 96.0);
-    form->state().TableWidth = 1000.0f;
-    form->state().TableHeight = 600.0f;
-    form->Command2_Click();  // a dealt card on show, which the grid hides
-    QVERIFY(!form->BIGcard->isHidden());
+    TestTable table;
+    table.start();
+    QCOMPARE(table.form->units().dpi(), 96.0);
+    table.measure(QSize(1332, 800));
+    table.click("Command2");  // a dealt card on show, which the grid hides
+    QVERIFY(!table.bigCard()->isHidden());
 
-    form->resize(1920, 1017);  // 1440 x 762.75 points
-    form->Command1_Click();
+    table.showGrid(QSize(1920, 1017));  // 1440 x 762.75 points
 
-    QCOMPARE(form->state().TableWidth, 1440.0f);
-    QCOMPARE(form->state().TableHeight, 762.75f);
+    QCOMPARE(table.state().TableWidth, 1440.0f);
+    QCOMPARE(table.state().TableHeight, 762.75f);
     const qreal height = 196.4489288330078;
-    QCOMPARE(pointGeometry(form->card[0]), QRectF(5, 45, 278, height));
-    QCOMPARE(pointGeometry(form->card[7]), QRectF(581, 225, 278, height));
-    QCOMPARE(pointGeometry(form->card[19]), QRectF(1157, 585, 278, height));
-    for (auto *slot : form->card) {
-        QVERIFY(!slot->isHidden());
-        QCOMPARE(slot->geometry(), form->units().pixelRect(pointGeometry(slot)));
+    QCOMPARE(pointGeometry(table.slot(0)), QRectF(5, 45, 278, height));
+    QCOMPARE(pointGeometry(table.slot(7)), QRectF(581, 225, 278, height));
+    QCOMPARE(pointGeometry(table.slot(19)), QRectF(1157, 585, 278, height));
+    // At 96 dpi, 4/3 pixel to the point: 278 points are 370.67 pixels, and
+    // each slot's edges round on their own, so every slot is 370 x 262.
+    const int lefts[] = {7, 391, 775, 1159, 1543};
+    const int tops[] = {60, 300, 540, 780};
+    for (int k = 0; k < CardForm::SlotCount; ++k) {
+        QVERIFY(!table.slot(k)->isHidden());
+        QCOMPARE(table.slot(k)->geometry(), QRect(lefts[k % 5], tops[k / 5], 370, 262));
     }
-    QVERIFY(form->BIGcard->isHidden());
+    QVERIFY(table.bigCard()->isHidden());
     // The deck and counter are the deal's, not the grid's.
-    QCOMPARE(form->state().DeckLast, 18);
-    QCOMPARE(form->card_val->text(), QStringLiteral("19"));
+    QCOMPARE(table.state().DeckLast, 18);
+    QCOMPARE(table.counter(), QStringLiteral("19"));
 }
 
 void tst_grid::tinyWindowGivesNoNegativeSize()
 {
-    QTemporaryDir dir;
-    TestServices services;
-    auto form = freshForm(services, dir);
-    form->resize(30, 20);
-    form->Command1_Click();
-    for (auto *slot : form->card) {
+    TestTable table;
+    table.start();
+    table.showGrid(QSize(30, 20));
+    for (const ImageControl *slot : table.slotControls()) {
         QVERIFY(!slot->isHidden());
         QVERIFY(pointGeometry(slot).width() >= 0 && pointGeometry(slot).height() >= 0);
         QVERIFY(slot->width() >= 0 && slot->height() >= 0);

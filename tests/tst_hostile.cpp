@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 #include "Unprivileged.h"
 
 #include "card_table/ImageControl.h"
@@ -90,6 +90,10 @@ long peakMemoryKB()
 
 } // namespace
 
+// What the profile holds around its section of pictures.
+enum class ProfileVariant { Plain, GarbageAround, GarbageOnly, NulBytes, HugeLine, JunkBefore, JunkInside, EmptyLines, Oversized };
+Q_DECLARE_METATYPE(ProfileVariant)
+
 // Pictures and profiles that come from anywhere: whatever they hold, the
 // start-up ends soon with each bad slot empty and the good ones loaded.
 class tst_hostile : public QObject
@@ -114,7 +118,7 @@ private:
         QColor shows;     // the colour its slot shows, invalid for none
     };
 
-    QByteArray profileText(const QString &variant) const;
+    QByteArray profileText(ProfileVariant variant) const;
 
     QTemporaryDir m_dir;
     std::array<Fixture, 20> m_fixtures;  // slot by slot
@@ -176,72 +180,70 @@ void tst_hostile::initTestCase()
     }
 }
 
-QByteArray tst_hostile::profileText(const QString &variant) const
+QByteArray tst_hostile::profileText(ProfileVariant variant) const
 {
     // what the largest profile read holds beside the section
     const qsizetype room = MaxProfileBytes - m_section.size() - 16;
-    if (variant == QLatin1String("plain"))
+    if (variant == ProfileVariant::Plain)
         return m_section;
-    if (variant == QLatin1String("binary garbage around"))
+    if (variant == ProfileVariant::GarbageAround)
         return randomBytes(room / 2, 1) + '\n' + m_section + randomBytes(room / 2, 2);
-    if (variant == QLatin1String("binary garbage only"))
+    if (variant == ProfileVariant::GarbageOnly)
         return randomBytes(MaxProfileBytes, 3);
-    if (variant == QLatin1String("NUL bytes")) {
+    if (variant == ProfileVariant::NulBytes) {
         QByteArray text = QByteArray(1000, '\0') + QByteArray("\n[OTH\0ER]\nX=\0\0\n", 15) + m_section;
         // a NUL ends a stored path: that slot reads as empty
         return text.replace("CARD20=", QByteArray("CARD20=\0", 8));
     }
-    if (variant == QLatin1String("lines of hundreds of kilobytes"))
+    if (variant == ProfileVariant::HugeLine)
         return "[FILES]\nCARD19=" + QByteArray(room / 2, 'x') + '\n' + QByteArray(room / 2 - 32, '[') + '\n'
             + m_section.mid(8) + "CARD19=second\n";
-    if (variant == QLatin1String("a megabyte before the section"))
+    if (variant == ProfileVariant::JunkBefore)
         return "[JUNK]\n" + junkKeyLines(room, "KEY") + m_section;
-    if (variant == QLatin1String("a megabyte inside the section"))
+    if (variant == ProfileVariant::JunkInside)
         return m_section + junkKeyLines(room, "CARD");
-    if (variant == QLatin1String("a megabyte of empty lines"))
+    if (variant == ProfileVariant::EmptyLines)
         return QByteArray(room - 1000, '\n') + m_section + QByteArray(1000, '\r');
-    if (variant == QLatin1String("larger than any profile"))
+    if (variant == ProfileVariant::Oversized)
         return m_section + junkKeyLines(MaxProfileBytes, "KEY");
     return {};
 }
 
 void tst_hostile::startUp_data()
 {
-    QTest::addColumn<QString>("variant");
+    QTest::addColumn<ProfileVariant>("variant");
     QTest::addColumn<bool>("sectionReadable");
     QTest::addColumn<int>("alsoEmpty");  // a good slot the variant spoils, -1 for none
-    const QStringList variants{QStringLiteral("plain"),
-                               QStringLiteral("binary garbage around"),
-                               QStringLiteral("binary garbage only"),
-                               QStringLiteral("NUL bytes"),
-                               QStringLiteral("lines of hundreds of kilobytes"),
-                               QStringLiteral("a megabyte before the section"),
-                               QStringLiteral("a megabyte inside the section"),
-                               QStringLiteral("a megabyte of empty lines"),
-                               QStringLiteral("larger than any profile")};
-    for (const QString &variant : variants) {
-        const bool readable =
-            variant != QLatin1String("binary garbage only") && variant != QLatin1String("larger than any profile");
-        QTest::newRow(qPrintable(variant)) << variant << readable
-                                           << (variant == QLatin1String("NUL bytes") ? 19 : -1);
-    }
+    const auto row = [](const char *name, ProfileVariant variant, bool sectionReadable = true,
+                        int alsoEmpty = -1) {
+        QTest::newRow(name) << variant << sectionReadable << alsoEmpty;
+    };
+    row("plain", ProfileVariant::Plain);
+    row("binary garbage around", ProfileVariant::GarbageAround);
+    row("binary garbage only", ProfileVariant::GarbageOnly, false);
+    row("NUL bytes", ProfileVariant::NulBytes, true, 19);
+    row("lines of hundreds of kilobytes", ProfileVariant::HugeLine);
+    row("a megabyte before the section", ProfileVariant::JunkBefore);
+    row("a megabyte inside the section", ProfileVariant::JunkInside);
+    row("a megabyte of empty lines", ProfileVariant::EmptyLines);
+    row("larger than any profile", ProfileVariant::Oversized, false);
 }
 
 void tst_hostile::startUp()
 {
-    QFETCH(QString, variant);
+    QFETCH(ProfileVariant, variant);
     QFETCH(bool, sectionReadable);
     QFETCH(int, alsoEmpty);
 
     const QString profile = m_dir.filePath(QStringLiteral("ZELPA.ini"));
     const QByteArray text = profileText(variant);
     QVERIFY(!text.isEmpty());
-    QCOMPARE(text.size() <= MaxProfileBytes, variant != QLatin1String("larger than any profile"));
+    QCOMPARE(text.size() <= MaxProfileBytes, variant != ProfileVariant::Oversized);
     QVERIFY(writeFile(QFile::encodeName(profile), text));
 
-    TestServices services;
-    services.currentDirectory = m_dir.path();
-    CardForm form(services.make());
+    TestTable table;
+    table.services.currentDirectory = m_dir.path();
+    CardForm &form = table.make();
     const long memoryBefore = peakMemoryKB();
     QElapsedTimer timer;
     timer.start();
@@ -257,7 +259,7 @@ void tst_hostile::startUp()
 #endif
 
     for (int i = 0; i < 20; ++i) {
-        const Picture &picture = form.card[i]->picture();
+        const Picture &picture = table.slot(i)->picture();
         const QColor expected = sectionReadable && i != alsoEmpty ? m_fixtures[i].shows : QColor();
         QVERIFY2(picture.isNull() == !expected.isValid(), qPrintable(QStringLiteral("CARD%1").arg(i + 1)));
         if (!picture.isNull()) {
@@ -265,7 +267,7 @@ void tst_hostile::startUp()
             QVERIFY2(sameColour(shown, expected), qPrintable(QStringLiteral("CARD%1").arg(i + 1)));
         }
     }
-    QCOMPARE(form.card_val->text(), QStringLiteral("20"));
+    QCOMPARE(table.counter(), QStringLiteral("20"));
     QVERIFY(readFileBytes(profile) == text);  // start-up writes nothing
 }
 
@@ -317,30 +319,27 @@ void tst_hostile::chosenInTheDialog()
     if (unreadable && m_fixtures[UnreadableSlot].shows.isValid())
         QSKIP("this user reads files without read permission");
 
-    QTemporaryDir startDir;
-    TestServices services;
-    services.currentDirectory = startDir.path();
-    CardForm form(services.make());
-    form.Load();
-    form.PIC_ADD->setChecked(true);
-    const QString good = QFile::decodeName(m_fixtures[0].path);
-    services.answerDialog = [&good](const OpenFileRequest &) -> std::optional<QString> { return good; };
-    form.card_Click(4);
-    QVERIFY(!form.card[4]->picture().isNull());
-    const qint64 before = form.card[4]->picture().image.cacheKey();
-    const QByteArray profile = readFileBytes(form.state().profilePath());
+    TestTable table;
+    table.start();
+    table.showGrid(QSize(1920, 1017));
+    table.setPictureMode(true);
+    table.answer(QFile::decodeName(m_fixtures[0].path));
+    table.clickSlot(4);
+    QVERIFY(!table.slot(4)->picture().isNull());
+    const qint64 before = pictureKey(table.slot(4));
+    const QByteArray profile = readFileBytes(table.profilePath());
     QVERIFY(profile.contains("CARD5="));
 
-    services.answerDialog = [&path](const OpenFileRequest &) -> std::optional<QString> { return path; };
+    table.answer(path);
     QElapsedTimer timer;
     timer.start();
-    form.card_Click(4);
+    table.clickSlot(4);
     QVERIFY(timer.elapsed() < 2000);
 
-    QCOMPARE(form.card[4]->picture().image.cacheKey(), before);
-    QCOMPARE(readFileBytes(form.state().profilePath()), profile);
-    QCOMPARE(services.beeps, 1);
-    QVERIFY(form.state().PickedPath.isEmpty());
+    QCOMPARE(pictureKey(table.slot(4)), before);
+    QCOMPARE(readFileBytes(table.profilePath()), profile);
+    QCOMPARE(table.services.beeps, 1);
+    QVERIFY(table.state().PickedPath.isEmpty());
 }
 
 void tst_hostile::cleanupTestCase()

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "card_table/ImageControl.h"
 #include "card_table/IniReadWrite.h"
@@ -62,44 +62,38 @@ struct Gate
 
 // A table whose twenty slots each name a picture of their own colour, with
 // every decode held at the gate.
-struct HeldTable
+struct HeldTable : TestTable
 {
-    QTemporaryDir dir;
-    TestServices services;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
-    std::unique_ptr<CardForm> form;
 
     explicit HeldTable(std::function<void()> endProgram = {})
     {
         QByteArray profile("[FILES]\n");
         QDir(dir.path()).mkdir(QStringLiteral("held"));
         for (int i = 0; i < Slots; ++i) {
-            const QString path = dir.filePath(QStringLiteral("held/%1.jpg").arg(i));
-            writeTestImage(path, colourOf(i));
+            const QString path = picture(QStringLiteral("held/%1.jpg").arg(i), colourOf(i));
             profile += "CARD" + QByteArray::number(i + 1) + '=' + path.toUtf8() + '\n';
         }
-        writeFileBytes(dir.filePath(QStringLiteral("ZELPA.ini")), profile);
-        services.currentDirectory = dir.path();
-        CardFormServices s = services.make();
-        // the program's own loader: the test's counting one dies with the table
-        s.loadPicture = [load = systemServices().loadPicture, gate = gate](const QString &path) {
-            if (!path.contains(QLatin1String("/held/")))  // chosen in the dialog
-                return load(path);
-            ++gate->calls;
-            gate->started.release();
-            gate->open.acquire();
-            gate->open.release();
-            Picture picture = load(path);
-            ++gate->finished;
-            return picture;
+        writeProfile(profile);
+        adjustServices = [gate = gate, endProgram = std::move(endProgram)](CardFormServices &s) {
+            // the program's own loader: the test's counting one dies with the table
+            s.loadPicture = [load = systemServices().loadPicture, gate](const QString &path) {
+                if (!path.contains(QLatin1String("/held/")))  // chosen in the dialog
+                    return load(path);
+                ++gate->calls;
+                gate->started.release();
+                gate->open.acquire();
+                gate->open.release();
+                Picture picture = load(path);
+                ++gate->finished;
+                return picture;
+            };
+            s.randomFraction = [] { return 0.0f; };  // deals deck position 0: slot 0
+            if (endProgram)
+                s.endProgram = endProgram;
         };
-        s.randomFraction = [] { return 0.0f; };  // deals deck position 0: slot 0
-        if (endProgram)
-            s.endProgram = std::move(endProgram);
-        form = std::make_unique<CardForm>(std::move(s));
-        form->Load();
-        form->resize(1280, 800);
-        form->Activate();
+        start();
+        measure(QSize(1280, 800));
     }
 };
 
@@ -127,17 +121,19 @@ void tst_pendingdecodes::loadDoesNotWaitForTheDecodes()
     HeldTable table;
     // Load has returned with every decode still held at the gate.
     QCOMPARE(table.gate->finished.load(), 0);
-    QCOMPARE(table.form->card_val->text(), QStringLiteral("20"));
-    for (const ImageControl *slot : table.form->card)
+    QCOMPARE(table.counter(), QStringLiteral("20"));
+    for (const ImageControl *slot : table.slotControls())
         QVERIFY(slot->isPending());
 
     table.gate->open.release(1 << 20);
     // Each slot takes its picture on the window's thread, unasked.
-    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(table.form->card.begin(), table.form->card.end(),
-                                          [](const ImageControl *c) { return c->isPending(); }),
-                             10000);
+    const auto nonePending = [&table] {
+        const QList<ImageControl *> all = table.slotControls();
+        return std::none_of(all.cbegin(), all.cend(), [](const ImageControl *c) { return c->isPending(); });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(nonePending(), 10000);
     for (int i = 0; i < Slots; ++i)
-        QVERIFY2(showsColour(table.form->card[i]->picture(), colourOf(i)), qPrintable(QString::number(i)));
+        QVERIFY2(showsColour(table.slot(i)->picture(), colourOf(i)), qPrintable(QString::number(i)));
 }
 
 void tst_pendingdecodes::pressWhileDecoding_data()
@@ -152,31 +148,30 @@ void tst_pendingdecodes::pressWhileDecoding()
 {
     QFETCH(QString, press);
     HeldTable table;
-    CardForm &form = *table.form;
     QVERIFY(table.gate->started.tryAcquire(1, 10000));  // a decode is running
     constexpr int Slot = 0;
-    QVERIFY(form.card[Slot]->isPending());
+    QVERIFY(table.slot(Slot)->isPending());
 
     std::jthread opener = table.gate->openLater(100);
     if (press == QLatin1String("Command1")) {
-        form.Command1->click();
+        table.click(QStringLiteral("Command1"));
         // every slot shown has its picture, none still on its way
         for (int i = 0; i < Slots; ++i) {
-            QVERIFY(!form.card[i]->isHidden());
-            QVERIFY(!form.card[i]->isPending());
-            QVERIFY(showsColour(form.card[i]->picture(), colourOf(i)));
+            QVERIFY(!table.slot(i)->isHidden());
+            QVERIFY(!table.slot(i)->isPending());
+            QVERIFY(showsColour(table.slot(i)->picture(), colourOf(i)));
         }
     } else if (press == QLatin1String("Command2")) {
-        form.Command2->click();
-        QVERIFY(!form.BIGcard->isHidden());
-        QVERIFY(showsColour(form.BIGcard->picture(), colourOf(Slot)));
-        QCOMPARE(form.BIGcard->picture().image.cacheKey(), form.card[Slot]->picture().image.cacheKey());
-        QCOMPARE(form.card_val->text(), QStringLiteral("19"));
+        table.click(QStringLiteral("Command2"));
+        QVERIFY(!table.bigCard()->isHidden());
+        QVERIFY(showsColour(table.bigCard()->picture(), colourOf(Slot)));
+        QCOMPARE(table.bigCard()->picture().image.cacheKey(), table.slot(Slot)->picture().image.cacheKey());
+        QCOMPARE(table.counter(), QStringLiteral("19"));
     } else {
-        form.card_DblClick(Slot);
-        QVERIFY(!form.Frame->isHidden());
-        QVERIFY(showsColour(form.V_Image->picture(), colourOf(Slot)));
-        QCOMPARE(form.V_Image->picture().image.cacheKey(), form.card[Slot]->picture().image.cacheKey());
+        table.doubleClickSlot(Slot);
+        QVERIFY(!table.zoomFrame()->isHidden());
+        QVERIFY(showsColour(table.zoomImage()->picture(), colourOf(Slot)));
+        QCOMPARE(table.zoomImage()->picture().image.cacheKey(), table.slot(Slot)->picture().image.cacheKey());
     }
     opener.request_stop();
     opener.join();
@@ -190,25 +185,25 @@ void tst_pendingdecodes::assignmentOvertakesTheDecode()
     const QColor chosenColour = QColor::fromHsv(300, 255, 255);
     const QString chosen = table.dir.filePath(QStringLiteral("chosen.jpg"));
     QVERIFY(writeTestImage(chosen, chosenColour));
-    form.PIC_ADD->setChecked(true);
+    table.setPictureMode(true);
     QVERIFY(table.gate->started.tryAcquire(1, 10000));
-    QVERIFY(form.card[Slot]->isPending());
+    QVERIFY(table.slot(Slot)->isPending());
     table.services.answerDialog = [&chosen](const OpenFileRequest &) -> std::optional<QString> {
         return chosen;
     };
 
     // a click that waited would wait this long, not for ever
     std::jthread opener = table.gate->openLater(3000);
-    form.card_Click(Slot);
+    table.clickSlot(Slot);
     const int finishedAtClick = table.gate->finished.load();
     table.gate->open.release(1 << 20);
     opener.request_stop();
     opener.join();
     QCOMPARE(finishedAtClick, 0);  // the assignment waited for no decode
 
-    QVERIFY(!form.card[Slot]->isPending());
-    QVERIFY(showsColour(form.card[Slot]->picture(), chosenColour));
-    const qint64 key = form.card[Slot]->picture().image.cacheKey();
+    QVERIFY(!table.slot(Slot)->isPending());
+    QVERIFY(showsColour(table.slot(Slot)->picture(), chosenColour));
+    const qint64 key = table.slot(Slot)->picture().image.cacheKey();
     QCOMPARE(ReadProfileValue(QStringLiteral("FILES"), QStringLiteral("CARD5"), QString(),
                               form.state().profilePath()),
              chosen);
@@ -218,10 +213,10 @@ void tst_pendingdecodes::assignmentOvertakesTheDecode()
     QCOMPARE(table.gate->finished.load(), table.gate->calls.load());
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(form.card[Slot]->picture().image.cacheKey(), key);
+    QCOMPARE(table.slot(Slot)->picture().image.cacheKey(), key);
     for (int i = 0; i < Slots; ++i) {
         if (i != Slot)
-            QVERIFY(showsColour(form.card[i]->picture(), colourOf(i)));
+            QVERIFY(showsColour(table.slot(i)->picture(), colourOf(i)));
     }
 }
 
@@ -233,19 +228,19 @@ void tst_pendingdecodes::refusedAssignmentKeepsTheDecode()
     const QString text = table.dir.filePath(QStringLiteral("no picture.jpg"));
     QVERIFY(writeFileBytes(text, "this is no picture"));
     const QByteArray profile = readFileBytes(form.state().profilePath());
-    form.PIC_ADD->setChecked(true);
+    table.setPictureMode(true);
     table.services.answerDialog = [&text](const OpenFileRequest &) -> std::optional<QString> {
         return text;
     };
     std::jthread opener = table.gate->openLater(3000);
-    form.card_Click(Slot);
+    table.clickSlot(Slot);
     QCOMPARE(table.services.beeps, 1);
     QCOMPARE(readFileBytes(form.state().profilePath()), profile);
     table.gate->open.release(1 << 20);
     opener.request_stop();
     opener.join();
     // the slot keeps what it was getting: its stored picture
-    QVERIFY(showsColour(form.card[Slot]->picture(), colourOf(Slot)));
+    QVERIFY(showsColour(table.slot(Slot)->picture(), colourOf(Slot)));
 }
 
 // "ΕΞΟΔΟΣ" ends the event loop at once, with the decodes still held; the
@@ -265,7 +260,8 @@ void tst_pendingdecodes::exitWhileDecoding()
     form.showMaximized();
     QVERIFY(table->gate->started.tryAcquire(1, 10000));
 
-    QTimer::singleShot(0, form.eXITCOM, [&form] { form.eXITCOM->click(); });
+    QPushButton *exit = table->button(QStringLiteral("eXITCOM"));
+    QTimer::singleShot(0, exit, [exit] { exit->click(); });
     QDeadlineTimer safety(10000);
     QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });  // never hang the suite
     QCOMPARE(QCoreApplication::exec(), 0);

@@ -1,6 +1,6 @@
-#include "TestSupport.h"
-
 #include "platform/PictureLoader.h"
+#include "testsupport/TestFiles.h"
+#include "testsupport/TestImages.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,5 +169,5 @@ void tst_pictureloader::onlyRegularFilesAreRead()
     QVERIFY(timer.elapsed() < 2000);
 }
 
-QTEST_MAIN(tst_pictureloader)
+QTEST_GUILESS_MAIN(tst_pictureloader)
 #include "tst_pictureloader.moc"

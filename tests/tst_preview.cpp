@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "card_table/ImageControl.h"
 
@@ -21,9 +21,6 @@ private slots:
     void paintSourceFollowsPreviewSize_data();
     void paintSourceFollowsPreviewSize();
     void loadedPictureCarriesPreviewAndViewsShareIt();
-
-private:
-    QTemporaryDir m_dir;
 };
 
 namespace {
@@ -53,15 +50,15 @@ QImage devicePixels(QWidget *control)
     return control->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-std::unique_ptr<CardForm> gridForm(TestServices &services, const QTemporaryDir &dir, QSize inner)
+// A fresh table laid out as the grid on a window of inner size pixels.
+struct GridTable : TestTable
 {
-    services.currentDirectory = dir.path();
-    auto form = std::make_unique<CardForm>(services.make());
-    form->Load();
-    form->resize(inner);
-    form->Command1_Click();
-    return form;
-}
+    explicit GridTable(QSize inner)
+    {
+        start();
+        showGrid(inner);
+    }
+};
 
 } // namespace
 
@@ -96,13 +93,13 @@ void tst_preview::previewFitsEveryLaidOutSlot_data()
 void tst_preview::previewFitsEveryLaidOutSlot()
 {
     QFETCH(QSize, inner);
-    TestServices services;
-    auto form = gridForm(services, m_dir, inner);
+    GridTable table(inner);
+    CardForm *form = table.form.get();
     const qreal ratio = form->devicePixelRatioF();
 
     const QSize preview = Layouts::gridPictureSize(inner, form->units(), ratio);
     QSize largest(0, 0);
-    for (auto *slot : form->card) {
+    for (const ImageControl *slot : table.slotControls()) {
         const QSize painted = Layouts::pictureDeviceSize(slot->size(), true, ratio);
         QVERIFY(painted.width() <= preview.width() && painted.height() <= preview.height());
         largest = largest.expandedTo(painted);
@@ -124,9 +121,8 @@ void tst_preview::paintSourceFollowsPreviewSize()
 {
     QFETCH(QSize, sizeChange);
     QFETCH(bool, fromPreview);
-    TestServices services;
-    auto form = gridForm(services, m_dir, QSize(1920, 1017));
-    ImageControl *slot = form->card[6];
+    GridTable table(QSize(1920, 1017));
+    ImageControl *slot = table.slot(6);
     const qreal ratio = slot->devicePixelRatioF();
     const QSize target = Layouts::pictureDeviceSize(slot->size(), true, ratio);
     slot->setPicture(twoSourcePicture(target + sizeChange, ratio));
@@ -143,11 +139,11 @@ void tst_preview::paintSourceFollowsPreviewSize()
     }
 
     // The large views, the deal's and the zoom's, show the full picture.
-    for (auto *other : form->card)
+    for (ImageControl *other : table.slotControls())
         other->setPicture(slot->picture());
-    form->Command2_Click();
-    form->card_DblClick(6);
-    for (ImageControl *view : {form->BIGcard, form->V_Image}) {
+    table.doubleClickSlot(6);
+    table.click("Command2");  // the deal leaves the zoom as it is
+    for (ImageControl *view : {table.bigCard(), table.zoomImage()}) {
         const QImage large = devicePixels(view);
         QCOMPARE(large.pixelColor(large.width() / 2, large.height() / 2), FullColour);
     }
@@ -155,8 +151,9 @@ void tst_preview::paintSourceFollowsPreviewSize()
 
 void tst_preview::loadedPictureCarriesPreviewAndViewsShareIt()
 {
-    const QString path = m_dir.filePath("photo.jpg");
-    QVERIFY(writeTestImage(path, Qt::darkCyan, QSize(640, 480)));
+    GridTable table(QSize(1920, 1017));
+    const QString path = table.picture("photo.jpg", Qt::darkCyan, QSize(640, 480));
+    QVERIFY(!path.isEmpty());
     const PictureLoader loader(QSize(320, 320), QSize(90, 64), 2.0);
     const Picture loaded = loader.load(path);
     QCOMPARE(loaded.image.size(), QSize(320, 240));
@@ -166,13 +163,11 @@ void tst_preview::loadedPictureCarriesPreviewAndViewsShareIt()
     QVERIFY(PictureLoader(QSize(), QSize(90, 64)).load(QString()).preview.isNull());
 
     // One picture object per slot: the views that show it share both images.
-    TestServices services;
-    auto form = gridForm(services, m_dir, QSize(1920, 1017));
-    for (auto *slot : form->card)
+    for (ImageControl *slot : table.slotControls())
         slot->setPicture(loaded);
-    form->Command2_Click();
-    form->card_DblClick(3);
-    for (const ImageControl *view : {form->BIGcard, form->V_Image}) {
+    table.doubleClickSlot(3);
+    table.click("Command2");  // the deal leaves the zoom as it is
+    for (const ImageControl *view : {table.bigCard(), table.zoomImage()}) {
         QCOMPARE(view->picture().image.cacheKey(), loaded.image.cacheKey());
         QCOMPARE(view->picture().preview.cacheKey(), loaded.preview.cacheKey());
     }

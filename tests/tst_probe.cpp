@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "testsupport/TestFiles.h"
 #include "Unprivileged.h"
 
 #include "card_table/FILEEXST.h"

@@ -1,4 +1,4 @@
-#include "TestFiles.h"
+#include "testsupport/TestFiles.h"
 
 #include "card_table/IniReadWrite.h"
 #include "platform/ProfileFile.h"

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestTable.h"
 
 #include "card_table/ImageControl.h"
 #include "card_table/Layouts.h"
@@ -16,27 +16,13 @@ namespace {
 
 // A table with a picture of its own in every slot but slot 2, laid out as
 // the grid on a window of 1920 x 1017 pixels (1440 x 762.75 points).
-struct ZoomTable
+struct ZoomTable : TestTable
 {
-    QTemporaryDir dir;
-    TestServices services;
-    std::unique_ptr<CardForm> form;
-
     ZoomTable()
     {
-        services.currentDirectory = dir.path();
-        form = std::make_unique<CardForm>(services.make());
-        form->Load();
-        for (int i = 0; i < CardForm::SlotCount; ++i) {
-            Picture picture;
-            if (i != 2) {
-                picture.image = QImage(8, 6, QImage::Format_RGB32);
-                picture.image.fill(QColor::fromHsv(i * 18, 255, 200));
-            }
-            form->card[i]->setPicture(picture);
-        }
-        form->resize(1920, 1017);
-        form->Command1_Click();
+        start();
+        fillSlots({2});
+        showGrid(QSize(1920, 1017));
     }
 
     QPoint centreOf(const QWidget *control) const
@@ -47,14 +33,9 @@ struct ZoomTable
     bool frameCovers(const QPoint &at) const
     {
         QWidget *hit = form->childAt(at);
-        return hit == form->Frame || form->Frame->isAncestorOf(hit);
+        return hit == zoomFrame() || zoomFrame()->isAncestorOf(hit);
     }
 };
-
-qint64 pictureKey(const ImageControl *control)
-{
-    return control->picture().image.cacheKey();
-}
 
 } // namespace
 
@@ -68,6 +49,8 @@ private slots:
     void doubleClickShowsSlotEnlarged();
     void secondZoomShowsOnlyNewPicture_data();
     void secondZoomShowsOnlyNewPicture();
+    void secondDoubleClickWhileShown_data();
+    void secondDoubleClickWhileShown();
     void pictureModeBlocksZoom_data();
     void pictureModeBlocksZoom();
     void frameLiesAboveEverything();
@@ -107,34 +90,32 @@ void tst_zoom::geometry()
 void tst_zoom::doubleClickShowsSlotEnlarged()
 {
     ZoomTable table;
-    CardForm &form = *table.form;
-    form.state().TableWidth = 721.0f;
-    form.state().TableHeight = 500.0f;
-    form.Command2_Click();
-    form.Command1_Click();
-    form.state().TableWidth = 721.0f;  // as if last taken at that size
-    form.state().TableHeight = 500.0f;
-    const int deckLast = form.state().DeckLast;
+    // Dealt and laid out again at 960 x 668 pixels: 720 x 501 points.
+    table.measure(QSize(960, 668));
+    table.click("Command2");
+    table.click("Command1");
+    const int deckLast = table.state().DeckLast;
 
-    QTest::mouseDClick(form.card[6], Qt::LeftButton);
+    table.doubleClickSlot(6);
 
-    QVERIFY(!form.Frame->isHidden());
-    QVERIFY(!form.V_Image->isHidden());
-    QVERIFY(!form.Command3->isHidden());
-    QVERIFY(form.Frame->autoFillBackground());
-    QCOMPARE(pointGeometry(form.Frame), QRectF(0, 0, 721, 500));
-    QCOMPARE(pointGeometry(form.V_Image), QRectF(50, 50, 421, 297.5));
-    QCOMPARE(form.V_Image->geometry(), form.units().pixelRect(QRectF(50, 50, 421, 297.5)));
-    QCOMPARE(pictureKey(form.V_Image), pictureKey(form.card[6]));
+    QVERIFY(!table.zoomFrame()->isHidden());
+    QVERIFY(!table.zoomImage()->isHidden());
+    QVERIFY(!table.button("Command3")->isHidden());
+    QVERIFY(table.zoomFrame()->autoFillBackground());
+    QCOMPARE(pointGeometry(table.zoomFrame()), QRectF(0, 0, 720, 501));
+    QCOMPARE(table.zoomFrame()->geometry(), QRect(0, 0, 960, 668));
+    // 420 points wide, 420 x 595 / 842 high, 50 points (67 pixels) in.
+    QCOMPARE(pointGeometry(table.zoomImage()), QRectF(50, 50, 420, 296.7933349609375));
+    QCOMPARE(table.zoomImage()->geometry(), QRect(67, 67, 560, 395));
+    QCOMPARE(pictureKey(table.zoomImage()), pictureKey(table.slot(6)));
 
     // "X" hides the frame and nothing else.
-    form.Command3->click();
-    QVERIFY(form.Frame->isHidden());
-    QCOMPARE(pictureKey(form.V_Image), pictureKey(form.card[6]));
-    for (auto *slot : form.card)
-        QVERIFY(!slot->isHidden());
-    QVERIFY(form.BIGcard->isHidden());
-    QCOMPARE(form.state().DeckLast, deckLast);
+    QTest::mouseClick(table.button("Command3"), Qt::LeftButton);
+    QVERIFY(table.zoomFrame()->isHidden());
+    QCOMPARE(pictureKey(table.zoomImage()), pictureKey(table.slot(6)));
+    QCOMPARE(table.shownSlots(), 20);
+    QVERIFY(table.bigCard()->isHidden());
+    QCOMPARE(table.state().DeckLast, deckLast);
 }
 
 void tst_zoom::secondZoomShowsOnlyNewPicture_data()
@@ -151,17 +132,62 @@ void tst_zoom::secondZoomShowsOnlyNewPicture()
     QFETCH(int, first);
     QFETCH(int, second);
     ZoomTable table;
-    CardForm &form = *table.form;
 
-    form.card_DblClick(first);
-    QCOMPARE(pictureKey(form.V_Image), pictureKey(form.card[first]));
-    form.Command3_Click();
-    form.card_DblClick(second);
+    table.doubleClickSlot(first);
+    QCOMPARE(pictureKey(table.zoomImage()), pictureKey(table.slot(first)));
+    table.click("Command3");
+    table.doubleClickSlot(second);
 
-    QVERIFY(!form.Frame->isHidden());
-    QVERIFY(!form.Command3->isHidden());
-    QCOMPARE(form.V_Image->picture().isNull(), second == 2);
-    QCOMPARE(pictureKey(form.V_Image), pictureKey(form.card[second]));
+    QVERIFY(!table.zoomFrame()->isHidden());
+    QVERIFY(!table.button("Command3")->isHidden());
+    QCOMPARE(table.zoomImage()->picture().isNull(), second == 2);
+    QCOMPARE(pictureKey(table.zoomImage()), pictureKey(table.slot(second)));
+}
+
+namespace {
+// Where the second double-click falls while the zoom is shown.
+enum class SecondSpot { UnderTheFrame, BeyondTheFrame };
+} // namespace
+Q_DECLARE_METATYPE(SecondSpot)
+
+void tst_zoom::secondDoubleClickWhileShown_data()
+{
+    QTest::addColumn<SecondSpot>("spot");
+    QTest::addColumn<int>("second");
+    QTest::newRow("slot under the frame") << SecondSpot::UnderTheFrame << 6;
+    QTest::newRow("slot beyond the frame") << SecondSpot::BeyondTheFrame << 4;
+}
+
+void tst_zoom::secondDoubleClickWhileShown()
+{
+    QFETCH(SecondSpot, spot);
+    QFETCH(int, second);
+    // The grid of 1920 x 1017 pixels stays as it is; the table was last
+    // measured at 960 x 668 and the window has grown back since, so the zoom
+    // frame covers the grid's upper left part only.
+    ZoomTable table;
+    table.measure(QSize(960, 668));
+    table.form->resize(1920, 1017);
+    table.doubleClickSlot(0);
+    QCOMPARE(table.zoomFrame()->geometry(), QRect(0, 0, 960, 668));
+
+    // The window system's double-click at the slot's spot, on whatever lies
+    // uppermost there.
+    const QPoint at = table.centreOf(table.slot(second));
+    QWidget *hit = table.form->childAt(at);
+    QVERIFY(hit);
+    const QPoint local = hit->mapFrom(table.form.get(), at);
+    QTest::mousePress(hit, Qt::LeftButton, {}, local);
+    QTest::mouseRelease(hit, Qt::LeftButton, {}, local);
+    QTest::mouseDClick(hit, Qt::LeftButton, {}, local);
+    QTest::mouseRelease(hit, Qt::LeftButton, {}, local);
+
+    QCOMPARE(hit == table.slot(second), spot == SecondSpot::BeyondTheFrame);
+    QVERIFY(!table.zoomFrame()->isHidden());
+    QCOMPARE(table.zoomFrame()->geometry(), QRect(0, 0, 960, 668));
+    const int shown = spot == SecondSpot::BeyondTheFrame ? second : 0;
+    QCOMPARE(pictureKey(table.zoomImage()), pictureKey(table.slot(shown)));
+    QCOMPARE(table.services.dialogs.size(), 0);
 }
 
 void tst_zoom::pictureModeBlocksZoom_data()
@@ -175,18 +201,17 @@ void tst_zoom::pictureModeBlocksZoom()
 {
     QFETCH(bool, zoomShown);
     ZoomTable table;
-    CardForm &form = *table.form;
     if (zoomShown)
-        form.card_DblClick(0);
-    const QRectF frameBefore = pointGeometry(form.Frame);
-    form.state().TableWidth = 900.0f;  // a zoom now would change the geometry
+        table.doubleClickSlot(0);
+    const QRectF frameBefore = pointGeometry(table.zoomFrame());
+    table.measure(QSize(1200, 1017));  // a zoom now would change the geometry
 
-    form.PIC_ADD->setChecked(true);
-    QTest::mouseDClick(form.card[9], Qt::LeftButton);
+    table.setPictureMode(true);
+    table.doubleClickSlot(9);
 
-    QCOMPARE(form.Frame->isHidden(), !zoomShown);
-    QCOMPARE(pointGeometry(form.Frame), frameBefore);
-    QCOMPARE(pictureKey(form.V_Image), zoomShown ? pictureKey(form.card[0]) : 0);
+    QCOMPARE(table.zoomFrame()->isHidden(), !zoomShown);
+    QCOMPARE(pointGeometry(table.zoomFrame()), frameBefore);
+    QCOMPARE(pictureKey(table.zoomImage()), zoomShown ? pictureKey(table.slot(0)) : 0);
 }
 
 void tst_zoom::frameLiesAboveEverything()
@@ -195,47 +220,43 @@ void tst_zoom::frameLiesAboveEverything()
     CardForm &form = *table.form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.resize(1920, 1017);
-    form.Command1_Click();
+    table.showGrid(QSize(1920, 1017));
 
-    form.card_DblClick(0);
+    table.doubleClickSlot(0);
     // A grid laid out again under the zoom stays under it.
-    form.Command1_Click();
-    QVERIFY(!form.Frame->isHidden());
+    table.click("Command1");
+    QVERIFY(!table.zoomFrame()->isHidden());
 
-    const QList<QWidget *> beneath{form.eXITCOM, form.Command1, form.PIC_ADD, form.Command2,
-                                   form.Command4, form.Label1, form.card_val, form.card[0],
-                                   form.card[4], form.card[19]};
-    for (int i = 0; i < beneath.size(); ++i)
-        QVERIFY2(table.frameCovers(table.centreOf(beneath[i])), qPrintable(QString::number(i)));
+    const QStringList beneath{"eXITCOM", "Command1", "PIC_ADD", "Command2", "Command4",
+                              "Label1",  "card_val", "card0",   "card4",    "card19"};
+    for (const QString &name : beneath)
+        QVERIFY2(table.frameCovers(table.centreOf(table.control(name))), qPrintable(name));
 
     // A click where "MIA - MIA" lies reaches the frame, not the button.
-    QSignalSpy deals(form.Command2, &QPushButton::clicked);
-    const QPoint at = table.centreOf(form.Command2);
+    QPushButton *deal = table.button("Command2");
+    QSignalSpy deals(deal, &QPushButton::clicked);
+    const QPoint at = table.centreOf(deal);
     QWidget *hit = form.childAt(at);
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&form, at));
     QCOMPARE(deals.count(), 0);
-    QCOMPARE(form.state().DeckLast, 19);
+    QCOMPARE(table.state().DeckLast, 19);
 
     // The frame paints its own background: the red slot 4 beneath it, right
     // of the enlarged image, doesn't show through.
-    Picture red;
-    red.image = QImage(8, 6, QImage::Format_RGB32);
-    red.image.fill(Qt::red);
-    form.card[4]->setPicture(red);
-    const QPoint slotSpot = table.centreOf(form.card[4]);
-    QVERIFY(!form.V_Image->geometry().contains(slotSpot));
-    QVERIFY(form.card[4]->geometry().contains(slotSpot));
+    table.slot(4)->setPicture(solidPicture(Qt::red));
+    const QPoint slotSpot = table.centreOf(table.slot(4));
+    QVERIFY(!table.zoomImage()->geometry().contains(slotSpot));
+    QVERIFY(table.slot(4)->geometry().contains(slotSpot));
     const QImage shown = form.grab().toImage();
     const QPoint device = (QPointF(slotSpot) * shown.devicePixelRatio()).toPoint();
     QVERIFY(shown.pixelColor(device) != QColor(Qt::red));
 
     // "X" uncovers the grid as it was.
-    QTest::mouseClick(form.Command3, Qt::LeftButton);
-    QVERIFY(form.Frame->isHidden());
+    QTest::mouseClick(table.button("Command3"), Qt::LeftButton);
+    QVERIFY(table.zoomFrame()->isHidden());
     QCOMPARE(form.grab().toImage().pixelColor(device), QColor(Qt::red));
-    QCOMPARE(form.childAt(table.centreOf(form.Command2)), form.Command2);
-    QCOMPARE(form.childAt(table.centreOf(form.card[4])), form.card[4]);
+    QCOMPARE(form.childAt(table.centreOf(deal)), deal);
+    QCOMPARE(form.childAt(table.centreOf(table.slot(4))), table.slot(4));
 }
 
 void tst_zoom::sizeChangeAfterMeasureIgnored_data()
@@ -249,38 +270,39 @@ void tst_zoom::sizeChangeAfterMeasureIgnored()
 {
     QFETCH(QSize, newSize);
     ZoomTable table;  // last measured at 1440 x 762.75 points
-    CardForm &form = *table.form;
-    form.resize(newSize);
+    table.form->resize(newSize);
 
-    form.card_DblClick(7);
+    table.doubleClickSlot(7);
 
-    QCOMPARE(pointGeometry(form.Frame), QRectF(0, 0, 1440, 762.75));
-    QCOMPARE(pointGeometry(form.V_Image), Layouts::zoom(1440.0f, 762.75f).imagePoints);
-    QCOMPARE(form.state().TableWidth, 1440.0f);
+    QCOMPARE(pointGeometry(table.zoomFrame()), QRectF(0, 0, 1440, 762.75));
+    QCOMPARE(table.zoomFrame()->geometry(), QRect(0, 0, 1920, 1017));
+    QCOMPARE(pointGeometry(table.zoomImage()), QRectF(50, 50, 1140, 805.5819702148438));
+    QCOMPARE(table.zoomImage()->geometry(), QRect(67, 67, 1520, 1074));
+    QCOMPARE(table.state().TableWidth, 1440.0f);
 }
 
 void tst_zoom::zoomSharesPictureWithoutDecode()
 {
-    QTemporaryDir dir;
-    const QString picturePath = dir.filePath("sea.jpg");
-    QVERIFY(writeTestImage(picturePath, Qt::blue, QSize(842, 595)));
-
-    TestServices services;
-    services.currentDirectory = dir.path();
-    const CardFormServices formServices = services.make();
-    CardForm form(formServices);
-    form.Load();
-    form.card[3]->setPicture(formServices.loadPicture(picturePath));  // as a slot gets its picture
-    QCOMPARE(services.decodes, 1);
+    TestTable table;
+    const QString picturePath = table.picture("sea.jpg", Qt::blue, QSize(842, 595));
+    QVERIFY(!picturePath.isEmpty());
+    table.start();
+    QCOMPARE(table.services.decodes, 0);
+    // As a slot gets its picture: from the table's own loader.
+    table.answer(picturePath);
+    table.showGrid(QSize(1920, 1017));
+    table.setPictureMode(true);
+    table.clickSlot(3);
+    QVERIFY(!table.slot(3)->picture().isNull());
+    QCOMPARE(table.services.decodes, 1);
     QVERIFY(QFile::remove(picturePath));  // the zoom must not need the file again
 
-    form.resize(1920, 1017);
-    form.Command1_Click();
-    form.card_DblClick(3);
+    table.setPictureMode(false);
+    table.doubleClickSlot(3);
 
-    QCOMPARE(services.decodes, 1);
-    QVERIFY(!form.V_Image->picture().isNull());
-    QCOMPARE(pictureKey(form.V_Image), pictureKey(form.card[3]));
+    QCOMPARE(table.services.decodes, 1);
+    QVERIFY(!table.zoomImage()->picture().isNull());
+    QCOMPARE(pictureKey(table.zoomImage()), pictureKey(table.slot(3)));
 }
 
 QTEST_MAIN(tst_zoom)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-// File helpers for tests, with no window involved.
+// Files as the tests and the benchmark make and read them.
 
 // The whole content of a file, or "<unreadable>" when it can't be opened.
 inline QByteArray readFileBytes(const QString &path)
