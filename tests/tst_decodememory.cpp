@@ -1,4 +1,5 @@
 #include "TestTable.h"
+#include "testsupport/Memory.h"
 
 #include "card_table/ImageControl.h"
 #include "platform/DecodeScheduler.h"
@@ -17,26 +18,10 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <sys/resource.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELPA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELPA_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
 constexpr qint64 MiB = 1 << 20;
-
-long peakMemoryKB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 QByteArray jpegBytes(const QImage &image, bool progressive)
 {

@@ -1,4 +1,5 @@
 #include "TestTable.h"
+#include "testsupport/Memory.h"
 #include "Unprivileged.h"
 
 #include "card_table/ImageControl.h"
@@ -18,19 +19,10 @@
 #include <array>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZELPA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZELPA_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -79,13 +71,6 @@ QByteArray junkKeyLines(qsizetype size, const QByteArray &name)
 bool sameColour(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
-}
-
-long peakMemoryKB()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace
