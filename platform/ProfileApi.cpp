@@ -93,18 +93,6 @@ std::optional<ProfileSection> readProfileSection(const QString &path, const QByt
     return ProfileSection(profileTextOfFile(*bytes).text, name);
 }
 
-// What the default gives: Windows drops its trailing blanks and one pair of
-// quotes around it.
-QByteArray defaultValue(const char *def)
-{
-    QByteArray value(def ? def : "");
-    while (!value.isEmpty() && (value.back() == ' ' || value.back() == '\t'))
-        value.chop(1);
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value;
-}
-
 // Waits up to wait for the lock, trying often: a write holds it for a few
 // milliseconds only.
 bool takeLock(QLockFile &lock, std::chrono::milliseconds wait)
@@ -178,12 +166,14 @@ std::uint32_t GetPrivateProfileStringA(const char *section, const char *key, con
 {
     if (!buffer || size == 0)
         return 0;
-    QByteArray value = defaultValue(def);
+    QByteArray value = profileDefaultValue(def ? def : "");
     if (section && key && file) {
         const auto found = readProfileSection(fromNarrow(QByteArray(file)), section);
         // a NUL ends the value, as it ends any narrow string
-        if (const auto stored = found ? found->value(key) : std::nullopt)
-            value = stored->left(stored->indexOf('\0') < 0 ? stored->size() : stored->indexOf('\0'));
+        if (const auto stored = found ? found->value(key) : std::nullopt) {
+            const qsizetype nul = stored->indexOf('\0');
+            value = nul < 0 ? *stored : stored->left(nul);
+        }
     }
     const std::uint32_t count = std::min<std::uint32_t>(std::uint32_t(value.size()), size - 1);
     std::memcpy(buffer, value.constData(), count);

@@ -219,6 +219,15 @@ QByteArray storedValue(const QByteArray &value)
 
 } // namespace
 
+QByteArray profileDefaultValue(QByteArrayView def)
+{
+    while (!def.isEmpty() && isBlank(def.back()))
+        def.chop(1);
+    if (wrappedInQuotes(def))
+        def = def.sliced(1, def.size() - 2);
+    return def.toByteArray();
+}
+
 std::optional<QByteArray> findProfileValue(const QByteArray &text, const QByteArray &section,
                                            const QByteArray &key)
 {

@@ -16,6 +16,10 @@
 // end a line, and the last line needs none. Only the first section of a
 // name counts, and in it the first key of a name.
 
+// What a read gives for a missing key's default: Windows drops its trailing
+// blanks and one pair of matching quotes around it.
+QByteArray profileDefaultValue(QByteArrayView def);
+
 // The value of key in section, or nothing when the section or key is missing.
 std::optional<QByteArray> findProfileValue(const QByteArray &text, const QByteArray &section,
                                            const QByteArray &key);
